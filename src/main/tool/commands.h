@@ -1,0 +1,15 @@
+#pragma once
+// The subcommands of the maker's tool. Each adds itself to the application and stores its exit
+// code in `exitCode` when it runs.
+
+namespace CLI {
+class App;
+}
+
+namespace yfs::tool {
+
+void AddDefaultsCommand(CLI::App& app, int& exitCode);
+void AddPackCommand(CLI::App& app, int& exitCode);
+void AddSettingsCommand(CLI::App& app, int& exitCode);
+
+}  // namespace yfs::tool

@@ -1,0 +1,25 @@
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <memory>
+
+#include "config/file_utils.h"
+#include "config/parameters.h"
+#include "main/tool/commands.h"
+
+namespace yfs::tool {
+
+void AddDefaultsCommand(CLI::App& app, int& exitCode)
+{
+    auto path = std::make_shared<std::string>();
+    CLI::App* cmd = app.add_subcommand("defaults", "write the default parameter file (the 59 built-in lines)");
+    cmd->add_option("path", *path, "file to write")->required();
+    cmd->callback([path, &exitCode] {
+        if (WriteTextFile(*path, BuiltInParameterLines()) == 0) {
+            std::fprintf(stderr, "yfs-tool defaults: cannot write %s\n", path->c_str());
+            exitCode = 1;
+        }
+    });
+}
+
+}  // namespace yfs::tool

@@ -1,0 +1,30 @@
+#pragma once
+// File handling of the maker's tool: whole-file reads with clear failure texts, and writes that
+// replace the output file in one step.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace yfs::tool {
+
+struct SReadResult {
+    std::optional<std::vector<std::uint8_t>> Bytes;
+    std::string Error;
+};
+
+SReadResult ReadWholeFile(const std::string& path);
+
+// Writes the bytes to a temporary file beside `path`, gives it `mode`, then renames it over
+// `path`. Returns an error text, empty on success; on failure no partial file is left.
+std::string WriteFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes, mode_t mode);
+
+// True when both paths name the same existing file.
+bool IsSameFile(const std::string& a, const std::string& b);
+
+// A byte text (system code page) as UTF-8 for JSON output: each byte is taken as Latin-1.
+std::string BytesToUtf8(const std::string& bytes);
+
+}  // namespace yfs::tool

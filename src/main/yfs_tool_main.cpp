@@ -1,0 +1,17 @@
+// The maker's tool: builds and inspects firmware files and packages updater executables.
+
+#include <CLI/CLI.hpp>
+
+#include "main/tool/commands.h"
+
+int main(int argc, char** argv)
+{
+    CLI::App app{"yfs-tool: the maker's tool for yfs-updater executables and firmware files", "yfs-tool"};
+    app.require_subcommand(1);
+    int exitCode = 0;
+    yfs::tool::AddDefaultsCommand(app, exitCode);
+    yfs::tool::AddPackCommand(app, exitCode);
+    yfs::tool::AddSettingsCommand(app, exitCode);
+    CLI11_PARSE(app, argc, argv);
+    return exitCode;
+}

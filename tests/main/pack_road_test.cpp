@@ -1,0 +1,140 @@
+// The packaging road with the real executables: pack a copy of the built updater, run it, and
+// read back what it starts with.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "config/default_parameters.h"
+#include "support/run_process.h"
+
+namespace yfs {
+namespace {
+
+namespace fs = std::filesystem;
+using test::RunProcess;
+
+class PackRoad : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir_ = fs::temp_directory_path() /
+               (std::string("yfs-pack-road-") + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                "-" + std::to_string(::getpid()));
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+    std::string Write(const std::string& name, const std::string& bytes) const
+    {
+        std::ofstream(Path(name), std::ios::binary) << bytes;
+        return Path(name);
+    }
+    static std::string Slurp(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(PackRoad, PackedParametersAreWhatTheCopyStartsWith)
+{
+    const auto ini = Write("p.ini", "[Main]\r\nUpdater=1\r\n");
+    const auto packed = Path("packed-updater");
+    auto pack = RunProcess({YFS_TOOL_PATH, "pack", YFS_UPDATER_PATH, "-o", packed, "--params", ini});
+    ASSERT_EQ(pack.ExitCode, 0) << pack.Err;
+
+    auto copy = RunProcess({packed, "--settings"});
+    ASSERT_EQ(copy.ExitCode, 0) << copy.Err;
+    EXPECT_NE(copy.Out.find("Main.Updater=1\n"), std::string::npos);
+    EXPECT_NE(copy.Out.find("OtherSettings.CheckSum=1\n"), std::string::npos);  // code default
+    EXPECT_NE(copy.Out.find("ArgumentDefault.Disable98AutoInsertNotification=0\n"), std::string::npos);
+    EXPECT_EQ(copy.Out.find("AvailableModelNames["), std::string::npos);
+    // The tool reads the same settings from the file.
+    auto fromFile = RunProcess({YFS_TOOL_PATH, "settings", packed});
+    EXPECT_EQ(fromFile.Out, copy.Out);
+
+    auto original = RunProcess({YFS_UPDATER_PATH, "--settings"});
+    ASSERT_EQ(original.ExitCode, 0);
+    EXPECT_NE(original.Out.find("Main.Updater=0\n"), std::string::npos);
+    EXPECT_NE(original.Out.find("OtherSettings.CheckSum=0\n"), std::string::npos);  // built-in value
+    EXPECT_NE(original.Out.find("Title[1]=" + std::string(DefaultParameterLines[58]) + "\n"), std::string::npos);
+    EXPECT_EQ(RunProcess({YFS_TOOL_PATH, "settings", YFS_UPDATER_PATH}).Out, original.Out);
+
+    // Same permissions as the input; packing again gives the same file.
+    struct stat in {}, out {};
+    ASSERT_EQ(::stat(YFS_UPDATER_PATH, &in), 0);
+    ASSERT_EQ(::stat(packed.c_str(), &out), 0);
+    EXPECT_EQ(in.st_mode & 07777, out.st_mode & 07777);
+    const auto again = Path("packed-again");
+    ASSERT_EQ(RunProcess({YFS_TOOL_PATH, "pack", packed, "-o", again, "--params", ini}).ExitCode, 0);
+    EXPECT_TRUE(Slurp(again) == Slurp(packed));
+}
+
+TEST_F(PackRoad, AnyParameterBytesStartWithoutACrash)
+{
+    std::string binary(1 << 20, '\0');  // a full buffer: no zero byte, no CR LF
+    for (std::size_t i = 0; i < binary.size(); ++i) binary[i] = static_cast<char>(1 + (i * 7) % 255);
+    const auto packed = Path("binary-updater");
+    ASSERT_EQ(RunProcess({YFS_TOOL_PATH, "pack", YFS_UPDATER_PATH, "-o", packed, "--params", Write("b", binary)})
+                  .ExitCode,
+              0);
+    auto run = RunProcess({packed, "--settings"});
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_NE(run.Out.find("Main.ProgramName=Yova Flash YFS3 Utility\n"), std::string::npos);
+}
+
+TEST_F(PackRoad, BadInputFailsCleanlyAndLeavesNoOutput)
+{
+    const auto out = Path("out");
+    const auto bigIni = Write("big.ini", std::string(0x100001, 'x'));
+    const auto notCvt = Write("plain.cvt", "philips in lower case");
+    const auto noBuffers = Write("no-buffers", "just a file");
+    struct Case {
+        std::vector<std::string> Args;
+        std::string Message;
+    };
+    const Case cases[] = {
+        {{"pack", YFS_UPDATER_PATH, "-o", out, "--params", Path("missing.ini")}, "missing.ini"},
+        {{"pack", Path("missing-exe"), "-o", out}, "missing-exe"},
+        {{"pack", YFS_UPDATER_PATH, "-o", out, "--params", bigIni}, "more than the buffer's capacity"},
+        {{"pack", YFS_UPDATER_PATH, "-o", out, "--cvt", notCvt}, "not a CVT image"},
+        {{"pack", noBuffers, "-o", out}, "no buffer header for \"CVT FILE BUFFER\""},
+        {{"pack", YFS_UPDATER_PATH, "-o", YFS_UPDATER_PATH}, "must not be the input"},
+        {{"pack", YFS_UPDATER_PATH, "-o", Path("no/such/dir/out")}, "temporary file"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> argv{YFS_TOOL_PATH};
+        argv.insert(argv.end(), c.Args.begin(), c.Args.end());
+        auto run = RunProcess(argv);
+        EXPECT_NE(run.ExitCode, 0) << c.Message;
+        EXPECT_NE(run.Err.find(c.Message), std::string::npos) << run.Err;
+        EXPECT_FALSE(fs::exists(out)) << c.Message;
+    }
+    // Nothing but the inputs is left in the directory: no temporary files.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator{}), 3);
+}
+
+TEST_F(PackRoad, DefaultsCommandWritesTheBuiltInFile)
+{
+    ASSERT_EQ(RunProcess({YFS_TOOL_PATH, "defaults", Path("d.ini")}).ExitCode, 0);
+    std::string expected;
+    for (auto line : DefaultParameterLines) expected.append(line).append("\r\n");
+    EXPECT_EQ(Slurp(Path("d.ini")), expected);
+}
+
+TEST_F(PackRoad, UpdaterVersion)
+{
+    auto run = RunProcess({YFS_UPDATER_PATH, "--version"});
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(run.Out, "yfs-updater v5.04f 2005/07/28\n");
+}
+
+}  // namespace
+}  // namespace yfs
