@@ -12,6 +12,10 @@ int main(int argc, char** argv)
     yfs::tool::AddDefaultsCommand(app, exitCode);
     yfs::tool::AddPackCommand(app, exitCode);
     yfs::tool::AddSettingsCommand(app, exitCode);
+    yfs::tool::AddBuildCommand(app, exitCode);
+    yfs::tool::AddBuildCvtCommand(app, exitCode);
+    yfs::tool::AddInfoCommand(app, exitCode);
+    yfs::tool::AddMakeImageCommand(app, exitCode);
     CLI11_PARSE(app, argc, argv);
     return exitCode;
 }

@@ -11,5 +11,9 @@ namespace yfs::tool {
 void AddDefaultsCommand(CLI::App& app, int& exitCode);
 void AddPackCommand(CLI::App& app, int& exitCode);
 void AddSettingsCommand(CLI::App& app, int& exitCode);
+void AddBuildCommand(CLI::App& app, int& exitCode);
+void AddBuildCvtCommand(CLI::App& app, int& exitCode);
+void AddInfoCommand(CLI::App& app, int& exitCode);
+void AddMakeImageCommand(CLI::App& app, int& exitCode);
 
 }  // namespace yfs::tool

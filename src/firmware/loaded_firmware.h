@@ -1,0 +1,41 @@
+#pragma once
+// The firmware the updater holds: the current firmware that Start writes, and the three start-up
+// candidates taken from the YFS3 payload buffers. The main window owns one of these for the run.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "firmware/yfs_parameter.h"
+
+namespace yfs {
+
+struct SFirmwareCandidate {
+    SYFSParameter Record;
+    std::vector<std::uint8_t> Image;  // released once promoted
+    std::uint32_t ImageLength = 0;
+    bool Valid = true;
+};
+
+inline constexpr std::size_t CandidateSlotCount = 3;
+
+struct SLoadedFirmware {
+    SYFSParameter CurrentFirmware;
+    std::vector<std::uint8_t> FirmwareData;  // empty until a firmware is loaded
+    std::uint32_t FirmwareDataLength = 0;
+    bool CvtMode = false;
+    std::array<SFirmwareCandidate, CandidateSlotCount> Candidates;
+    int CandidateCount = 0;
+    bool FirmwareChosen = false;
+
+    // Makes one start-up candidate the current firmware: the record is copied, the data buffer is
+    // replaced by a copy of the slot's image, and the slot's image is released. The slot's valid
+    // flag is not changed.
+    void PromoteCandidate(std::size_t slot);
+
+    // Releases the firmware buffers, as the window does when it closes.
+    void Release();
+};
+
+}  // namespace yfs
