@@ -25,6 +25,13 @@ void PutTemplate(std::vector<std::uint8_t>& image, std::size_t t, const std::str
     PutField(image, t + 40, vendorInfo, 6);
 }
 
+void PutDcBlock(std::vector<std::uint8_t>& image, std::size_t t, const std::string& vendorInfo)
+{
+    if (t < 12) throw std::invalid_argument("a \"DC\" block needs 12 bytes in front of its template");
+    PutField(image, t - 12, "DC", 2);
+    PutField(image, t - 10, vendorInfo, 6);
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> MakeIdentityImage(const SIdentityImageSpec& spec)
@@ -42,17 +49,16 @@ std::vector<std::uint8_t> MakeIdentityImage(const SIdentityImageSpec& spec)
     const std::size_t t = spec.TemplateOffset;
     if (t < 12) throw std::invalid_argument("the template needs 12 bytes in front of it");
     PutTemplate(image, t, spec.Model, spec.Revision, spec.TemplateHardwareId, spec.VendorInfo);
-    if (spec.DcVendorInfo) {
-        PutField(image, t - 12, "DC", 2);
-        PutField(image, t - 10, *spec.DcVendorInfo, 6);
-    }
+    if (spec.DcVendorInfo) PutDcBlock(image, t, *spec.DcVendorInfo);
     if (spec.HwFieldId) {
         PutField(image, t - 4, "HW", 2);
         PutField(image, t - 2, *spec.HwFieldId, 2);
     }
-    if (spec.SecondRevision)
+    if (spec.SecondRevision) {
         PutTemplate(image, spec.SecondTemplateOffset, spec.Model, *spec.SecondRevision, spec.TemplateHardwareId,
                     spec.SecondVendorInfo.value_or(spec.VendorInfo));
+        if (spec.SecondDcVendorInfo) PutDcBlock(image, spec.SecondTemplateOffset, *spec.SecondDcVendorInfo);
+    }
     if (spec.HardwareIdBlockId) {
         const std::size_t b = spec.HardwareIdBlockOffset;
         PutField(image, b, "YOVA", 4);

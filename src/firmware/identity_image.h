@@ -24,6 +24,7 @@ struct SIdentityImageSpec {
     std::size_t HardwareIdBlockOffset = 0x3000;
     std::optional<std::string> SecondRevision;  // a second template (read for MTK6 firmware)
     std::optional<std::string> SecondVendorInfo;
+    std::optional<std::string> SecondDcVendorInfo;  // "DC" block in front of the second template
     std::size_t SecondTemplateOffset = 0x2000;
     std::uint32_t Seed = 1;
 };

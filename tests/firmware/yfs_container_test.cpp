@@ -1,0 +1,261 @@
+#include "firmware/yfs_container.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+#include "config/bytes.h"
+#include "firmware/cvt_image.h"
+#include "firmware/firmware_identity.h"
+#include "firmware/firmware_writer.h"
+#include "firmware/scramble.h"
+
+namespace yfs {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes Pattern(std::size_t n, std::uint8_t seed)
+{
+    Bytes v(n);
+    for (std::size_t i = 0; i < n; ++i) v[i] = static_cast<std::uint8_t>(seed + i * 13 + (i >> 9));
+    return v;
+}
+
+struct SParsed {
+    bool Ok = false;
+    SYFSParameter Record;
+    Bytes Image;
+};
+
+SParsed Parse(const Bytes& buffer, SYFSParameter start = {})
+{
+    SParsed p{false, std::move(start), Bytes(GetYFSLength(buffer), 0)};
+    p.Ok = ParseFirmwareImage(buffer, p.Record, p.Image);
+    return p;
+}
+
+// The image the banks unpack to: bank i at i * stride, the rest of each stride zero.
+Bytes ExpectedImage(const SContainerSpec& spec, std::uint32_t stride)
+{
+    Bytes image(spec.Banks.size() * std::size_t{stride}, 0);
+    for (std::size_t i = 0; i < spec.Banks.size(); ++i)
+        std::copy(spec.Banks[i].begin(), spec.Banks[i].end(), image.begin() + static_cast<std::ptrdiff_t>(i * stride));
+    return image;
+}
+
+TEST(YfsContainer, RoundTripsEveryLayoutAndScrambleMode)
+{
+    struct Case {
+        char Format;
+        std::uint8_t Scramble;
+        std::size_t BankCount;
+        std::uint32_t Stride;
+    };
+    const Case cases[] = {
+        {'3', 0, 3, 0x1000}, {'3', 2, 3, 0x1000}, {'3', 2, 16, 0x800}, {'3', 0, 0, 0x1000},
+        {' ', 0, 2, 0x10000}, {'1', 1, 8, 0x10000}, {'2', 1, 9, 0x10000}, {'2', 0, 38, 0x10000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("format '") + c.Format + "' scramble " + std::to_string(c.Scramble) + " banks " +
+                     std::to_string(c.BankCount));
+        SContainerSpec spec;
+        spec.FormatVersion = c.Format;
+        spec.ScrambleMode = c.Scramble;
+        spec.MaxBankSize = c.Stride;
+        spec.IdeFlashType = 3;
+        spec.AtapiFlashType = 7;
+        spec.AtapiFlashKernelType = 9;
+        spec.KernelBlockAddress = 0x1234;
+        spec.KernelBlockLength = 0x56;
+        if (c.Format == '3' && c.BankCount > 0) spec.ReserveBlocks = {{0x10, 0x20}, {0x100, 0}};
+        for (std::size_t i = 0; i < c.BankCount; ++i) {
+            // Banks shorter than the stride leave the rest of their stride zero.
+            Bytes bank = Pattern(c.Stride - 3 * i - 1, static_cast<std::uint8_t>(i));
+            if (c.Format != '3' && c.Scramble == 1) bank[0] = SelfKeyAddend;
+            spec.Banks.push_back(std::move(bank));
+        }
+        const SWriteResult written = BuildContainer(spec);
+        ASSERT_EQ(written.Error, "");
+        EXPECT_EQ(GetYFSLength(written.Bytes), c.BankCount * c.Stride);
+        const SParsed parsed = Parse(written.Bytes);
+        ASSERT_TRUE(parsed.Ok);
+        EXPECT_EQ(parsed.Image, ExpectedImage(spec, c.Stride));
+        EXPECT_EQ(parsed.Record.HeaderCheckSum, CheckSum16(parsed.Image));
+        ASSERT_EQ(parsed.Record.BankSizes.size(), c.BankCount);
+        for (std::size_t i = 0; i < c.BankCount; ++i) EXPECT_EQ(parsed.Record.BankSizes[i], spec.Banks[i].size());
+        if (c.Format == '3') {
+            EXPECT_EQ(parsed.Record.IdeFlashType, 3);
+            EXPECT_EQ(parsed.Record.AtapiFlashType, 7);
+            EXPECT_EQ(parsed.Record.AtapiFlashKernelType, 9);
+            EXPECT_EQ(parsed.Record.MaxBankSize, c.Stride);
+            EXPECT_EQ(parsed.Record.ReserveBlocks, spec.ReserveBlocks);
+            EXPECT_EQ(parsed.Record.KernelBlockAddress, 0x1234u);
+            EXPECT_EQ(parsed.Record.KernelBlockLength, 0x56u);
+        } else {
+            // The older layout always gives the same fixed values.
+            EXPECT_EQ(parsed.Record.IdeFlashType, 1);
+            EXPECT_EQ(parsed.Record.AtapiFlashType, 1);
+            EXPECT_EQ(parsed.Record.AtapiFlashKernelType, 0);
+            EXPECT_EQ(parsed.Record.MaxBankSize, 0x10000u);
+            EXPECT_EQ(parsed.Record.ReserveBlocks, (std::vector<SYFSReserveBlock>{{0x1FD00, 0x300}, {0x2F800, 0x800}}));
+            EXPECT_EQ(parsed.Record.KernelBlockAddress, 0u);
+            EXPECT_EQ(parsed.Record.KernelBlockLength, 0u);
+        }
+    }
+}
+
+TEST(YfsContainer, OlderLayoutDataStartsAt0x40UpTo8BanksElse0x70)
+{
+    for (std::size_t banks : {8u, 9u}) {
+        SContainerSpec spec;
+        spec.FormatVersion = '1';
+        spec.Banks.assign(banks, Bytes{0xAA, 0xBB});
+        const Bytes file = BuildContainer(spec).Bytes;
+        const std::size_t data = banks <= 8 ? 0x40 : 0x70;
+        ASSERT_EQ(file.size(), data + 2 * banks);
+        EXPECT_EQ(file[data], 0xAA);
+        EXPECT_TRUE(Parse(file).Ok);
+    }
+}
+
+TEST(YfsContainer, ScrambleModeOfTheOtherLayoutLeavesBanksAsStored)
+{
+    for (char format : {'3', '2'}) {
+        SContainerSpec spec;
+        spec.FormatVersion = format;
+        spec.Banks = {Pattern(64, 1)};
+        Bytes file = BuildContainer(spec).Bytes;
+        file[yfs_header::ScrambleMode] = format == '3' ? 1 : 2;
+        const SParsed parsed = Parse(file);
+        ASSERT_TRUE(parsed.Ok);
+        EXPECT_TRUE(std::equal(spec.Banks[0].begin(), spec.Banks[0].end(), parsed.Image.begin())) << format;
+    }
+}
+
+TEST(YfsContainer, LengthOfHeadersThatGiveNothingToUnpack)
+{
+    EXPECT_EQ(GetYFSLength(Bytes(0x100, 0)), 0u);
+    SContainerSpec empty;
+    EXPECT_EQ(GetYFSLength(BuildContainer(empty).Bytes), 0u);
+    Bytes unknown = BuildContainer(SContainerSpec{.Banks = {Bytes(16, 1)}}).Bytes;
+    unknown[yfs_header::FormatVersion] = '4';
+    EXPECT_EQ(GetYFSLength(unknown), 0u);
+    EXPECT_FALSE(Parse(unknown).Ok);
+    EXPECT_EQ(GetYFSLength(Bytes{}), 0u);
+    EXPECT_EQ(GetYFSLength(Bytes(0x19, ' ')), 0u);  // too short for the older bank count
+}
+
+TEST(YfsContainer, MagicNeedsItsZeroByte)
+{
+    Bytes file = BuildContainer(SContainerSpec{.Banks = {Bytes(16, 1)}}).Bytes;
+    ASSERT_TRUE(Parse(file).Ok);
+    file[0x10] = ' ';
+    EXPECT_FALSE(Parse(file).Ok);
+    file[0x10] = 0;
+    file[0] = 'y';
+    EXPECT_FALSE(Parse(file).Ok);
+}
+
+TEST(YfsContainer, ParsingAContainerKeepsTheCvtFieldsOfTheRecord)
+{
+    SYFSParameter record;
+    record.IdentText = "Philips CDD";
+    record.SecondCheckWord = 0x5678;
+    const SParsed parsed = Parse(BuildContainer(SContainerSpec{.Banks = {Bytes(16, 1)}}).Bytes, record);
+    ASSERT_TRUE(parsed.Ok);
+    EXPECT_EQ(parsed.Record.IdentText, "Philips CDD");
+    EXPECT_EQ(parsed.Record.SecondCheckWord, 0x5678);
+}
+
+// Headers that lie about the buffer are refused, with the record and image left alone.
+TEST(YfsContainer, RefusesHeadersThatDoNotFitTheBuffer)
+{
+    SContainerSpec spec;
+    spec.MaxBankSize = 0x100;
+    spec.Banks = {Pattern(0x100, 1), Pattern(0x80, 2)};
+    spec.ReserveBlocks = {{0x10, 0x10}};
+    const Bytes good = BuildContainer(spec).Bytes;
+    const std::size_t reservedTable = yfs_header::BankSizeTable + 8;
+
+    struct Case {
+        const char* What;
+        std::function<void(Bytes&)> Damage;
+        const char* Reason;
+    };
+    const Case cases[] = {
+        {"bank past the end", [](Bytes& b) { b.resize(b.size() - 1); }, "reaches past the end"},
+        {"bank longer than stride", [](Bytes& b) { WriteLe32(&b[yfs_header::BankSizeTable + 4], 0x101); },
+         "longer than its stride"},
+        {"bank table past the end", [](Bytes& b) { WriteLe32(&b[yfs_header::BankCount], 0x40000000); },
+         "bank size table"},
+        {"reserved table past the end", [](Bytes& b) { WriteLe32(&b[yfs_header::ReservedBlockCount], 0x20000000); },
+         "reserved-block table"},
+        {"reserved block outside the image", [=](Bytes& b) { WriteLe32(&b[reservedTable], 0x1F8); },
+         "outside the image"},
+        {"reserved block wrapping 32 bits", [=](Bytes& b) { WriteLe32(&b[reservedTable + 4], 0xFFFFFFF8); },
+         "outside the image"},
+        {"header cut short", [](Bytes& b) { b.resize(0x30); }, "ends before 0x38"},
+        {"stride product past 32 bits", [](Bytes& b) { WriteLe32(&b[yfs_header::MaxBankSize], 0x80000000); },
+         "does not fit in 32 bits"},
+    };
+    for (const auto& c : cases) {
+        Bytes damaged = good;
+        c.Damage(damaged);
+        SYFSParameter record;
+        record.IdentText = "untouched";
+        Bytes image(std::max<std::size_t>(GetYFSLength(damaged), 0x200), 0xEE);
+        EXPECT_FALSE(ParseFirmwareImage(damaged, record, image)) << c.What;
+        EXPECT_EQ(record, (SYFSParameter{.IdentText = "untouched"})) << c.What;
+        EXPECT_EQ(std::count(image.begin(), image.end(), 0xEE), static_cast<std::ptrdiff_t>(image.size())) << c.What;
+        EXPECT_NE(DescribeContainerProblem(damaged).find(c.Reason), std::string::npos)
+            << c.What << ": " << DescribeContainerProblem(damaged);
+    }
+    // An image buffer smaller than the header promises is refused too.
+    SYFSParameter record;
+    Bytes small(0x100);
+    EXPECT_FALSE(ParseFirmwareImage(good, record, small));
+}
+
+TEST(YfsContainer, RefusesOlderLayoutsWithMoreThan38Banks)
+{
+    SContainerSpec spec;
+    spec.FormatVersion = '2';
+    spec.Banks.assign(38, Bytes{1});
+    Bytes file = BuildContainer(spec).Bytes;
+    ASSERT_TRUE(Parse(file).Ok);
+    WriteLe16(&file[yfs_header::OldBankCount], 39);
+    file.resize(0x200, 0);
+    EXPECT_FALSE(Parse(file).Ok);
+    EXPECT_NE(DescribeContainerProblem(file).find("more than the older layout's 38"), std::string::npos);
+    EXPECT_NE(BuildContainer(SContainerSpec{.FormatVersion = '1', .Banks = std::vector<Bytes>(39, Bytes{1})}).Error, "");
+}
+
+TEST(YfsContainer, EveryTruncationOfAValidContainerIsHandled)
+{
+    SContainerSpec spec;
+    spec.ScrambleMode = 2;
+    spec.MaxBankSize = 0x40;
+    spec.Banks = {Pattern(0x40, 1), Pattern(0x20, 2)};
+    spec.ReserveBlocks = {{0, 4}};
+    const Bytes good = BuildContainer(spec).Bytes;
+    for (std::size_t n = 0; n < good.size(); ++n) {
+        const Bytes cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(n));
+        EXPECT_FALSE(Parse(cut).Ok) << n;
+    }
+    EXPECT_TRUE(Parse(good).Ok);
+}
+
+TEST(YfsContainer, SelfKeyedWriterNeedsTheAddendAsFirstByte)
+{
+    SContainerSpec spec;
+    spec.FormatVersion = '1';
+    spec.ScrambleMode = 1;
+    spec.Banks = {Bytes{0x00, 1, 2}};
+    EXPECT_NE(BuildContainer(spec).Error.find("self-key"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace yfs
