@@ -56,17 +56,11 @@ std::optional<std::size_t> Offset(std::optional<std::size_t> base, std::size_t a
 
 std::uint16_t CheckSum16(const std::uint8_t* bytes, std::size_t length)
 {
-    // Sums in 32-bit lanes over chunks short enough not to overflow, then wraps to 16 bits.
-    std::uint32_t total = 0;
-    while (length > 0) {
-        const std::size_t chunk = std::min<std::size_t>(length, 1u << 16);
-        std::uint32_t sum = 0;
-        for (std::size_t i = 0; i < chunk; ++i) sum += bytes[i];
-        total += sum;
-        bytes += chunk;
-        length -= chunk;
-    }
-    return static_cast<std::uint16_t>(total);
+    // The sum wraps modulo 65536, so a 16-bit accumulator is exact; it also lets the compiler sum
+    // in 16-bit vector lanes.
+    std::uint16_t sum = 0;
+    for (std::size_t i = 0; i < length; ++i) sum = static_cast<std::uint16_t>(sum + bytes[i]);
+    return sum;
 }
 
 std::vector<std::size_t> FindInquiryTemplates(std::span<const std::uint8_t> image)
