@@ -57,7 +57,7 @@ bool ParseCvtImage(std::span<const std::uint8_t> buffer, SYFSParameter& record, 
     record.SecondCheckWord = ReadBe16(&buffer[length + 2]);
     const auto* ident = reinterpret_cast<const char*>(&buffer[4]);
     record.IdentText.assign(ident, std::find(ident, ident + CvtIdentLength - 1, '\0'));
-    std::memcpy(data.data(), &buffer[CvtOverhead], dataLength);
+    if (dataLength > 0) std::memcpy(data.data(), &buffer[CvtOverhead], dataLength);
     return true;
 }
 

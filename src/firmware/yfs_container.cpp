@@ -163,7 +163,7 @@ void Unpack(const SContainerPlan& plan, std::span<const std::uint8_t> b, std::sp
             headerKeyed->Apply(source, target, length);
         else if (plan.Scramble == SContainerPlan::EScramble::SelfKeyed && length > 0)
             TScrambleStream(static_cast<std::uint8_t>(source[0] + SelfKeyAddend)).Apply(source, target, length);
-        else
+        else if (length > 0)
             std::memcpy(target, source, length);
         cursor += length;
     }
