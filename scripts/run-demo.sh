@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the updater and the maker's tool, packages a demo updater and shows what it starts with.
+# Builds the updater and the maker's tool, packages a demo updater and opens its window.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -9,11 +9,14 @@ bin=build/release/src
 demo=demo
 mkdir -p "$demo"
 "$bin/yfs-tool" defaults "$demo/default-parameters.ini"
-printf '[Main]\r\nUpdater=1\r\nProgramName=Yova Demo Updater\r\n[Other settings]\r\nCheckSum=1\r\nHardwareID=1\r\n' \
-  > "$demo/demo-parameters.ini"
-"$bin/yfs-tool" pack "$bin/yfs-updater" -o "$demo/yfs-updater" --params "$demo/demo-parameters.ini"
-echo "== the unpackaged updater starts with the built-in settings:"
-"$bin/yfs-updater" --version
-"$bin/yfs-updater" --settings | head -5
-echo "== the packaged demo updater ($demo/yfs-updater) starts with:"
-"$demo/yfs-updater" --settings
+cp "$bin/yfs-updater" "$demo/yfs-updater"
+echo "== the demo updater ($demo/yfs-updater) starts with:"
+"$demo/yfs-updater" --settings | head -12
+echo "   ..."
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "== no display: open the window on a virtual one with"
+  echo "   xvfb-run -a $demo/yfs-updater"
+  echo "   or with QT_QPA_PLATFORM=offscreen $demo/yfs-updater (drawn, not shown)"
+  exit 0
+fi
+exec "$demo/yfs-updater"

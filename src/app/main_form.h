@@ -1,0 +1,111 @@
+#pragma once
+// The updater's main window: its controls, the option flags the settings give it, and the
+// application state the other subsystems share with it.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "config/parameters.h"
+#include "drive/drive_index.h"
+#include "firmware/loaded_firmware.h"
+#include "platform/single_instance.h"
+#include "ui/application.h"
+#include "ui/controls.h"
+
+namespace yfs {
+
+inline constexpr std::size_t TextBufferSize = 256;
+
+class TMainForm : public ui::TForm {
+public:
+    // `loadParameters` gives the settings record (the process's own payload in the updater).
+    TMainForm(ui::IApplication& application, std::function<SParameter()> loadParameters);
+
+    // Event handlers.
+    void FormCreate();
+    void FormClose();
+    void BitBtn4Click();
+
+    // Second half of start-up: firmware from the payload buffers or the drive list.
+    bool StartupFirmwareAndDrives();
+
+    ui::IApplication& Application;
+
+    // Controls, in the window's order.
+    ui::TGroupBox GroupBox1;
+    ui::TComboBox SelDevice;
+    ui::TPanel Panel2;
+    ui::TGroupBox GroupBox2;
+    ui::TEdit Edit1;
+    ui::TBitBtn BitBtn1;
+    ui::TCheckBox check_verify;
+    ui::TLabel Label1;
+    ui::TEdit Edit2;
+    ui::TPanel Panel1;
+    ui::TBitBtn BitBtn2;
+    ui::TBitBtn BitBtn4;
+    ui::TListBox ListBox1;
+    ui::TStatusBar StatusBar1;
+    ui::TProgressBar ProgressBar1;
+
+    // The menu commands, directly on the menu bar in this order.
+    ui::TMenuItem& Silent1;
+    ui::TMenuItem& CheckYFSFile1;
+    ui::TMenuItem& CheckYFSBuffer1;
+    ui::TMenuItem& Help1;
+    ui::TMenuItem& VersionInformation1;
+    ui::TMenuItem& EraseFlashROM1;
+    ui::TMenuItem& IDEFlash1;
+    ui::TMenuItem& Drive1;
+    ui::TMenuItem& OverwriteReservedBlocks1;
+    ui::TMenuItem& KeepUnusedBlocks1;
+    ui::TMenuItem& RepeatIDEFlashTimes1;
+    ui::TMenuItem& OutputDefaultParameterFile1;
+    ui::TMenuItem& OutputParameterBuffer1;
+    ui::TMenuItem& OutputYFSBuffer1;
+    ui::TMenuItem& GetFixDataCheckSum1;
+    ui::TMenuItem& GetTestParameterFile1;
+    ui::TMenuItem& IgnoreAskingQuestions1;
+    ui::TMenuItem& Disable98MEAutoDetectDrive1;
+
+    ui::TFileDialog OpenDialog1;
+    ui::TFileDialog SaveDialog1;
+
+    // Option flags, from the settings and changed by the menu commands.
+    bool CheckSum = false;
+    bool HardwareID = false;
+    bool ModelName = false;
+    bool AvailableModel = false;
+    bool Silent = false;
+    std::int32_t RepeatIdeFlashTimes = 1;
+    bool EraseReservedBlocks = false;
+    bool EraseUnusedBlocks = true;
+    bool Verify = false;
+    bool UpdaterMode = false;
+    std::vector<EDriveIndex> MatchedDrives;
+
+    // Application state for the life of the window.
+    SLoadedFirmware Firmware;
+    std::unique_ptr<std::array<char, TextBufferSize>> TextBuffer;
+    TLines AvailableModels;
+    std::uint16_t ImageCheckSum = 0;
+
+private:
+    void ApplySettings(const SParameter& settings);
+    void SetCaptionFromSettings(const SMainParameter& main);
+    void AddNoticeLines();
+
+    std::function<SParameter()> loadParameters_;
+    platform::TSingleInstanceLock instanceLock_;
+};
+
+// The height of the file panel, which Updater mode leaves out.
+inline constexpr int FilePanelHeight = 113;
+inline constexpr int FormClientWidth = 386;
+inline constexpr int FormClientHeight = 554;
+
+}  // namespace yfs

@@ -1,0 +1,82 @@
+#pragma once
+// Time for the whole program: the millisecond tick, sleeping, and waiting for events. The real
+// clock uses the machine's monotonic time; the virtual clock (tests) advances at once when
+// anything sleeps or waits, and runs work scheduled for a virtual time when that time comes.
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+
+namespace yfs::platform {
+
+// A manual-reset event: stays set until reset; waiters see it whenever it is set.
+class TEvent {
+public:
+    void Set();
+    void Reset();
+    bool IsSet() const;
+
+private:
+    friend class TRealClock;
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    bool set_ = false;
+};
+
+class IClock {
+public:
+    virtual ~IClock() = default;
+    virtual std::uint64_t NowMs() = 0;
+    virtual void Sleep(std::uint32_t ms) = 0;
+    // True when the event is set within `ms` milliseconds.
+    virtual bool WaitEvent(TEvent& event, std::uint32_t ms) = 0;
+    // Runs `work` once after `ms` milliseconds (on another thread for the real clock, inside a
+    // later Sleep or WaitEvent for the virtual clock).
+    virtual void Schedule(std::uint32_t ms, std::function<void()> work) = 0;
+};
+
+class TRealClock final : public IClock {
+public:
+    std::uint64_t NowMs() override;
+    void Sleep(std::uint32_t ms) override;
+    bool WaitEvent(TEvent& event, std::uint32_t ms) override;
+    void Schedule(std::uint32_t ms, std::function<void()> work) override;
+};
+
+class TVirtualClock final : public IClock {
+public:
+    std::uint64_t NowMs() override;
+    void Sleep(std::uint32_t ms) override;
+    bool WaitEvent(TEvent& event, std::uint32_t ms) override;
+    void Schedule(std::uint32_t ms, std::function<void()> work) override;
+    // Moves time on by `ms`, running scheduled work that falls due.
+    void Advance(std::uint64_t ms);
+
+private:
+    // Runs due work until `until` or until `stop` says so; returns with time at the stop point.
+    void RunUntil(std::uint64_t until, const std::function<bool()>& stop);
+
+    std::uint64_t now_ = 0;
+    std::uint64_t sequence_ = 0;
+    std::multimap<std::pair<std::uint64_t, std::uint64_t>, std::function<void()>> scheduled_;
+};
+
+// The clock in use: the real clock unless a test installed another.
+IClock& Clock();
+
+// Installs a clock for the life of the object (tests).
+class TScopedClock {
+public:
+    explicit TScopedClock(IClock& clock);
+    ~TScopedClock();
+    TScopedClock(const TScopedClock&) = delete;
+    TScopedClock& operator=(const TScopedClock&) = delete;
+
+private:
+    IClock* previous_;
+};
+
+}  // namespace yfs::platform

@@ -1,0 +1,50 @@
+#pragma once
+// The real window of a form: one Qt widget per control at the control's place and size, the menu
+// commands as a strip of flat buttons that wraps onto as many rows as the window's width needs,
+// and the client area of the form's size below it. Changes to the controls reach the widgets
+// through the form's observer; user actions reach the controls' events.
+
+#include <QWidget>
+
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "ui/controls.h"
+
+class QToolButton;
+
+namespace yfs::ui {
+
+class TQtFormWindow final : public QWidget, public IControlObserver {
+public:
+    explicit TQtFormWindow(TForm& form);
+    ~TQtFormWindow() override;
+
+    void ControlChanged(TControl& control) override;
+    // Rebuilds the menu strip from the menu items' captions and visibility.
+    void SyncMenu();
+    // Runs when the user closes the window.
+    std::function<void()> OnClose;
+
+    QWidget* WidgetOf(const TControl& control) const;
+    QWidget* ClientArea() const { return client_; }
+    QWidget* MenuStrip() const { return menuStrip_; }
+    const std::vector<QToolButton*>& MenuButtons() const { return menuButtons_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QWidget* CreateWidget(TControl& control, QWidget* parent);
+    void Sync(TControl& control);
+    void Relayout();
+
+    TForm& form_;
+    QWidget* menuStrip_ = nullptr;
+    QWidget* client_ = nullptr;
+    std::vector<QToolButton*> menuButtons_;
+    std::map<const TControl*, QWidget*> widgets_;
+};
+
+}  // namespace yfs::ui

@@ -1,0 +1,44 @@
+#pragma once
+// The application for tests and the console: answers message boxes and dialogs from queues and
+// records everything it was asked to show.
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ui/application.h"
+
+namespace yfs::ui {
+
+struct SShownBox {
+    std::string Text;
+    std::string Caption;  // the simple message dialog has the application title
+    unsigned Flags = 0;
+    bool Owned = true;
+    bool Simple = false;  // shown with ShowMessage
+};
+
+class TScriptedApplication final : public IApplication {
+public:
+    void ProcessMessages() override { ++Pumps; }
+    int MessageBox(const std::string& text, const std::string& caption, unsigned flags, bool owned) override;
+    void ShowMessage(const std::string& text) override;
+    bool Execute(TFileDialog& dialog) override;
+    void Terminate() override { Terminated = true; }
+    bool ActivateRunningInstance(const std::string& title) override;
+
+    // Answers for the next boxes; with none queued a box is answered with its first button.
+    std::deque<int> BoxAnswers;
+    // Names for the next dialogs; nullopt cancels.
+    std::deque<std::optional<std::string>> DialogAnswers;
+    // Titles that count as a running instance for ActivateRunningInstance.
+    std::vector<std::string> RunningInstances;
+
+    std::vector<SShownBox> Boxes;
+    std::vector<TFileDialog> Dialogs;
+    std::vector<std::string> Activated;
+    long Pumps = 0;
+};
+
+}  // namespace yfs::ui

@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "platform/clock.h"
+#include "platform/os_version.h"
+#include "platform/restart.h"
+#include "platform/single_instance.h"
+#include "support/form_fixture.h"
+
+namespace yfs::platform {
+namespace {
+
+TEST(VirtualClock, SleepingAndWaitingCostNoRealTime)
+{
+    TVirtualClock clock;
+    TScopedClock use(clock);
+    const auto realStart = std::chrono::steady_clock::now();
+    Clock().Sleep(60'000);
+    EXPECT_EQ(Clock().NowMs(), 60'000u);
+
+    TEvent never;
+    EXPECT_FALSE(Clock().WaitEvent(never, 60'000));
+    EXPECT_EQ(Clock().NowMs(), 120'000u);
+
+    // Work scheduled for a virtual time runs when a wait reaches it, and the wait ends there.
+    TEvent done;
+    int order = 0, ranAt = 0;
+    Clock().Schedule(250, [&] {
+        ranAt = ++order;
+        done.Set();
+    });
+    EXPECT_TRUE(Clock().WaitEvent(done, 60'000));
+    EXPECT_EQ(Clock().NowMs(), 120'250u);
+    EXPECT_EQ(ranAt, 1);
+    EXPECT_LT(std::chrono::steady_clock::now() - realStart, std::chrono::seconds(5));
+}
+
+TEST(RealClock, EventSetFromAnotherThreadEndsTheWait)
+{
+    TRealClock clock;
+    TEvent event;
+    std::thread setter([&event] { event.Set(); });
+    EXPECT_TRUE(clock.WaitEvent(event, 10'000));
+    setter.join();
+    event.Reset();
+    EXPECT_FALSE(clock.WaitEvent(event, 1));
+}
+
+TEST(SingleInstanceLock, OneHolderPerTitle)
+{
+    test::TRuntimeDirectory runtime;
+    TSingleInstanceLock first, second, other;
+    EXPECT_TRUE(first.Acquire("yfs-updater"));
+    EXPECT_FALSE(second.Acquire("yfs-updater"));
+    EXPECT_TRUE(other.Acquire("another-title"));
+    first.Release();
+    EXPECT_TRUE(second.Acquire("yfs-updater"));
+}
+
+TEST(OsVersion, NtFamilyUnlessForced)
+{
+    SOsVersionInfo info;
+    ASSERT_TRUE(GetVersionEx(info));
+    EXPECT_EQ(info.dwPlatformId, VER_PLATFORM_WIN32_NT);
+    ForcePlatformId(VER_PLATFORM_WIN32_WINDOWS);
+    GetVersionEx(info);
+    EXPECT_EQ(info.dwPlatformId, VER_PLATFORM_WIN32_WINDOWS);
+    ForcePlatformId(0);
+}
+
+TEST(Restart, RealRestartIsRefusedUnderCi)
+{
+    // The tests run with CI set; the real restarter must refuse without touching the machine.
+    ASSERT_NE(std::getenv("CI"), nullptr);
+    EXPECT_FALSE(TSystemRestarter().RestartComputer());
+}
+
+}  // namespace
+}  // namespace yfs::platform
