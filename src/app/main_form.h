@@ -33,6 +33,15 @@ public:
     // Second half of start-up: firmware from the payload buffers or the drive list.
     bool StartupFirmwareAndDrives();
 
+    // Drive control.
+    bool CloseTray(EDriveIndex drive);
+    bool OpenTray(EDriveIndex drive);
+    bool IsTrayOpen(EDriveIndex drive);
+    bool IsMediaPresent(EDriveIndex drive);
+    void WaitDriveReady(EDriveIndex drive);
+    bool WriteCvtBlock(EDriveIndex drive, const std::uint8_t* block, std::uint16_t word1, std::uint16_t word2,
+                       std::uint32_t n, std::uint32_t c);
+
     ui::IApplication& Application;
 
     // Controls, in the window's order.

@@ -16,6 +16,7 @@ int main(int argc, char** argv)
     yfs::tool::AddBuildCvtCommand(app, exitCode);
     yfs::tool::AddInfoCommand(app, exitCode);
     yfs::tool::AddMakeImageCommand(app, exitCode);
+    yfs::tool::AddDrivesCommand(app, exitCode);
     CLI11_PARSE(app, argc, argv);
     return exitCode;
 }

@@ -15,5 +15,6 @@ void AddBuildCommand(CLI::App& app, int& exitCode);
 void AddBuildCvtCommand(CLI::App& app, int& exitCode);
 void AddInfoCommand(CLI::App& app, int& exitCode);
 void AddMakeImageCommand(CLI::App& app, int& exitCode);
+void AddDrivesCommand(CLI::App& app, int& exitCode);
 
 }  // namespace yfs::tool

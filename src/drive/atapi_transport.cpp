@@ -1,0 +1,224 @@
+#include "drive/atapi_transport.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "drive/pass_through_adapter.h"
+#include "platform/clock.h"
+
+namespace yfs {
+
+namespace {
+
+TAtapiImp* processTransport = nullptr;
+
+constexpr BYTE InquiryCommand[12] = {0x12, 0x00, 0x00, 0x00, 0x24, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+
+void PrintToStdout(const std::string& line)
+{
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+TAtapiImp::TAtapiImp(STransportOptions options)
+{
+    auto print = options.Print ? options.Print : PrintToStdout;
+
+    // 1. The platform version, for the 9x or NT procedures of the update.
+    osVersionInfo_ = {};
+    if (!platform::GetVersionEx(osVersionInfo_)) osVersionInfo_ = {};
+    const bool nt = osVersionInfo_.dwPlatformId == platform::VER_PLATFORM_WIN32_NT;
+
+    // 2, 3. The provider library, from the executable's own folder: never from the current
+    // folder, which anyone who starts the program can choose.
+    if (options.Provider) {
+        entry_ = *options.Provider;
+        provider_ = EAspiProvider::Library;
+    } else {
+        const std::string directory =
+            options.ProviderDirectory.empty() ? platform::ExecutableDirectory() : options.ProviderDirectory;
+        providerPath_ = directory + "/" + ProviderLibraryName;
+        if (library_.Load(providerPath_)) {
+            auto* info = reinterpret_cast<TGetASPI32SupportInfo>(library_.Symbol("GetASPI32SupportInfo"));
+            auto* send = reinterpret_cast<TSendASPI32Command>(library_.Symbol("SendASPI32Command"));
+            // A library without both entry points counts as missing.
+            if (info != nullptr && send != nullptr) {
+                entry_ = {info, send};
+                provider_ = EAspiProvider::Library;
+            } else {
+                library_.Unload();
+            }
+        }
+    }
+
+    // 4. No library: the built-in adapter on the NT family.
+    if (provider_ == EAspiProvider::None) {
+        if (!nt) {
+            print("WNASPI32.DLL not found");
+            return;
+        }
+        const int drives = options.PassThroughInit ? options.PassThroughInit() : PassThroughInit();
+        if (drives <= 0) {
+            print("No CD-ROM Drive detected");
+            return;
+        }
+        entry_ = options.PassThroughEntryPoints ? *options.PassThroughEntryPoints
+                                                : SAspiEntryPoints{PassThroughSupportInfo, PassThroughSendCommand};
+        provider_ = EAspiProvider::BuiltInAdapter;
+        providerPath_.clear();
+    }
+
+    // 5-7.
+    commandBlock_ = std::make_unique<SRB_ExecSCSICmd>();
+    std::memset(commandBlock_.get(), 0, sizeof(SRB_ExecSCSICmd));
+    ScanDevices();
+    SelectDevice(0);
+}
+
+TAtapiImp::~TAtapiImp()
+{
+    commandBlock_.reset();
+    entry_ = {};
+    library_.Unload();
+}
+
+int TAtapiImp::ScanDevices()
+{
+    const int adapters = static_cast<int>(entry_.GetASPI32SupportInfo() & 0xFF);
+    deviceCount_ = 0;
+    SRB_GDEVBlock block{};
+    for (int adapter = 0; adapter < adapters; ++adapter) {
+        for (BYTE target = 0; target < 8; ++target) {
+            for (BYTE lun = 0; lun < 8; ++lun) {
+                std::memset(&block, 0, sizeof block);
+                block.SRB_Cmd = SC_GET_DEV_TYPE;
+                block.SRB_HaId = static_cast<BYTE>(adapter);
+                block.SRB_Target = target;
+                block.SRB_Lun = lun;
+                entry_.SendASPI32Command(&block);
+                while (ReadSrbStatus(block.SRB_Status) == SS_PENDING) PumpMessages();
+                if (ReadSrbStatus(block.SRB_Status) != SS_COMP || block.SRB_DeviceType != DTYPE_CDROM) continue;
+                // The table holds 20 drives; any further ones are left out.
+                if (deviceCount_ >= AtapiDeviceTableSize) continue;
+                AtapiDeviceEntry& row = devices_[static_cast<std::size_t>(deviceCount_)];
+                row.Adapter = static_cast<BYTE>(adapter);
+                row.Target = target;
+                row.Lun = lun;
+                SetDeviceAddress(row.Adapter, target, lun);
+                BYTE reply[36] = {};
+                ExecuteCommand(InquiryCommand, reply, sizeof reply, SRB_DIR_IN);
+                std::memcpy(row.Identification, reply + 8, 28);
+                row.Identification[28] = '\0';
+                ++deviceCount_;
+            }
+        }
+    }
+    return deviceCount_;
+}
+
+void TAtapiImp::SelectDevice(int index)
+{
+    const AtapiDeviceEntry& row = devices_[static_cast<std::size_t>(index)];
+    SetDeviceAddress(row.Adapter, row.Target, row.Lun);
+}
+
+void TAtapiImp::SetDeviceAddress(BYTE adapter, BYTE target, BYTE lun)
+{
+    currentAdapter_ = adapter;
+    currentTarget_ = target;
+    currentLun_ = lun;
+}
+
+BYTE TAtapiImp::ExecuteCommand(const BYTE command[12], BYTE* buffer, DWORD length, BYTE direction)
+{
+    if (!commandBlock_ || !entry_.SendASPI32Command) return SS_ERR;
+    platform::TEvent event;
+    SRB_ExecSCSICmd& b = *commandBlock_;
+    b.SRB_Cmd = SC_EXEC_SCSI_CMD;
+    b.SRB_HaId = currentAdapter_;
+    b.SRB_Flags = static_cast<BYTE>(direction | SRB_EVENT_NOTIFY);
+    b.SRB_Target = currentTarget_;
+    b.SRB_Lun = currentLun_;
+    b.SRB_BufLen = length;
+    b.SRB_SenseLen = SENSE_LEN;
+    b.SRB_BufPointer = buffer;
+    b.SRB_CDBLen = 12;
+    b.SRB_PostProc = &event;
+    std::memcpy(b.CDBByte, command, 12);
+    std::memset(b.SenseArea, 0, SENSE_LEN);
+    WriteSrbStatus(b.SRB_Status, SS_PENDING);
+
+    entry_.SendASPI32Command(&b);
+    BYTE status = ReadSrbStatus(b.SRB_Status);
+    if (status == SS_PENDING) {
+        if (platform::Clock().WaitEvent(event, CompletionWaitMs)) {
+            status = ReadSrbStatus(b.SRB_Status);
+        } else {
+            AbortCommand(&b);
+            status = SS_ERR;
+        }
+    }
+    b.SRB_PostProc = nullptr;  // the event ends here
+    return status;
+}
+
+void TAtapiImp::AbortCommand(SRB_ExecSCSICmd* block)
+{
+    SRB_Abort abort{};
+    abort.SRB_Cmd = SC_ABORT_SRB;
+    abort.SRB_HaId = currentAdapter_;
+    abort.SRB_ToAbort = block;
+    entry_.SendASPI32Command(&abort);
+}
+
+BYTE TAtapiImp::GetSenseData(BYTE out[SENSE_LEN]) const
+{
+    if (!commandBlock_) {
+        std::memset(out, 0, SENSE_LEN);
+        return 0;
+    }
+    std::memcpy(out, commandBlock_->SenseArea, SENSE_LEN);
+    return out[2];
+}
+
+void TAtapiImp::PumpMessages()
+{
+    // No window messages down here: let time pass so a provider working elsewhere can finish.
+    platform::Clock().Sleep(1);
+}
+
+TAtapiImp& AtapiTransport()
+{
+    if (processTransport == nullptr) {
+        static TAtapiImp transport;
+        processTransport = &transport;
+    }
+    return *processTransport;
+}
+
+void SetAtapiTransport(TAtapiImp* transport)
+{
+    processTransport = transport;
+}
+
+TScopedAtapiTransport::TScopedAtapiTransport(TAtapiImp& transport) : previous_(processTransport)
+{
+    processTransport = &transport;
+}
+
+TScopedAtapiTransport::~TScopedAtapiTransport()
+{
+    processTransport = previous_;
+}
+
+bool SendAtapiCommand(EDriveIndex drive, const BYTE command[12], BYTE* buffer, WORD length, BYTE direction)
+{
+    TAtapiImp& transport = AtapiTransport();
+    if (drive >= transport.DeviceCount()) return false;
+    transport.SelectDevice(drive);
+    return transport.ExecuteCommand(command, buffer, length, direction) == SS_COMP;
+}
+
+}  // namespace yfs

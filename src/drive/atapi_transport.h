@@ -1,0 +1,109 @@
+#pragma once
+// The one ATAPI transport: ASPI entry points from the provider library WNASPI32.DLL or from the
+// built-in pass-through adapter, a device table filled once at start, and 12-byte packet
+// commands executed one at a time, each bounded by a 60-second completion wait.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "drive/aspi.h"
+#include "drive/drive_index.h"
+#include "platform/dynamic_library.h"
+#include "platform/os_version.h"
+
+namespace yfs {
+
+inline constexpr int AtapiDeviceTableSize = 20;
+inline constexpr std::uint32_t CompletionWaitMs = 60'000;
+inline constexpr const char* ProviderLibraryName = "WNASPI32.DLL";
+
+struct AtapiDeviceEntry {
+    BYTE Adapter = 0;
+    BYTE Target = 0;
+    BYTE Lun = 0;
+    char Identification[50] = {};  // INQUIRY bytes 8-35 and a terminating NUL
+};
+
+// Where the two entry points come from.
+enum class EAspiProvider { None, Library, BuiltInAdapter };
+
+// The two ASPI operations, from a library or from an object in this process.
+struct SAspiEntryPoints {
+    std::function<DWORD()> GetASPI32SupportInfo;
+    std::function<DWORD(void*)> SendASPI32Command;
+};
+
+struct STransportOptions {
+    // The folder WNASPI32.DLL is loaded from: the executable's own folder unless given.
+    std::string ProviderDirectory;
+    // Where the two start-up messages go.
+    std::function<void(const std::string&)> Print;
+    // Entry points to use instead of loading a library (tests); the built-in adapter is still
+    // the fallback when this is empty and no library loads.
+    std::optional<SAspiEntryPoints> Provider;
+    // The built-in adapter to start when no provider is found (the process's own by default).
+    std::function<int()> PassThroughInit;
+    std::optional<SAspiEntryPoints> PassThroughEntryPoints;
+};
+
+class TAtapiImp {
+public:
+    explicit TAtapiImp(STransportOptions options = {});
+    ~TAtapiImp();
+    TAtapiImp(const TAtapiImp&) = delete;
+    TAtapiImp& operator=(const TAtapiImp&) = delete;
+
+    void SelectDevice(int index);
+    void SetDeviceAddress(BYTE adapter, BYTE target, BYTE lun);
+    BYTE ExecuteCommand(const BYTE command[12], BYTE* buffer, DWORD length, BYTE direction);
+    void AbortCommand(SRB_ExecSCSICmd* block);
+    BYTE GetSenseData(BYTE out[SENSE_LEN]) const;
+    void PumpMessages();
+
+    int DeviceCount() const { return deviceCount_; }
+    const AtapiDeviceEntry& Device(int index) const { return devices_[static_cast<std::size_t>(index)]; }
+    EAspiProvider Provider() const { return provider_; }
+    std::string ProviderPath() const { return providerPath_; }
+    const platform::SOsVersionInfo& OsVersionInfo() const { return osVersionInfo_; }
+
+private:
+    int ScanDevices();
+
+    BYTE currentAdapter_ = 0;
+    BYTE currentTarget_ = 0;
+    BYTE currentLun_ = 0;
+    platform::TDynamicLibrary library_;
+    int deviceCount_ = 0;
+    std::array<AtapiDeviceEntry, AtapiDeviceTableSize> devices_{};
+    std::unique_ptr<SRB_ExecSCSICmd> commandBlock_;
+
+    SAspiEntryPoints entry_;
+    EAspiProvider provider_ = EAspiProvider::None;
+    std::string providerPath_;
+    platform::SOsVersionInfo osVersionInfo_{};
+};
+
+// The process's transport. The updater and the tool create it at start; tests install their own.
+TAtapiImp& AtapiTransport();
+void SetAtapiTransport(TAtapiImp* transport);
+
+class TScopedAtapiTransport {
+public:
+    explicit TScopedAtapiTransport(TAtapiImp& transport);
+    ~TScopedAtapiTransport();
+    TScopedAtapiTransport(const TScopedAtapiTransport&) = delete;
+    TScopedAtapiTransport& operator=(const TScopedAtapiTransport&) = delete;
+
+private:
+    TAtapiImp* previous_;
+};
+
+// Sends one 12-byte packet command to a drive of the device table; true when it completed with
+// good status. Nothing is sent for an index outside the table.
+bool SendAtapiCommand(EDriveIndex drive, const BYTE command[12], BYTE* buffer, WORD length, BYTE direction);
+
+}  // namespace yfs

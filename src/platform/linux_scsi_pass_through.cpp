@@ -1,0 +1,169 @@
+#include "platform/linux_scsi_pass_through.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <scsi/sg.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace yfs::platform {
+
+namespace {
+
+constexpr int FirstLetter = 2;  // C
+constexpr unsigned SrMajor = 11;  // the SCSI CD-ROM block driver
+
+std::uint32_t ErrorFromErrno(int error)
+{
+    switch (error) {
+    case ENOENT:
+    case ENXIO:
+    case ENODEV: return ERROR_FILE_NOT_FOUND;
+    case EACCES:
+    case EPERM:
+    case EROFS: return ERROR_ACCESS_DENIED;
+    case EBADF: return ERROR_INVALID_HANDLE;
+    case EBUSY:
+    case EAGAIN: return ERROR_BUSY;
+    case ETIMEDOUT: return ERROR_SEM_TIMEOUT;
+    default: return ERROR_IO_DEVICE;
+    }
+}
+
+}  // namespace
+
+std::string TLinuxScsiPassThrough::BlockNode(int letter)
+{
+    if (letter < FirstLetter || letter > 25) return {};
+    return "/dev/sr" + std::to_string(letter - FirstLetter);
+}
+
+std::string TLinuxScsiPassThrough::CommandNode(int letter)
+{
+    const std::string block = BlockNode(letter);
+    if (block.empty()) return {};
+    const std::string sysfs = "/sys/block/" + block.substr(5) + "/device/scsi_generic";
+    if (DIR* dir = ::opendir(sysfs.c_str())) {
+        std::string node;
+        while (const dirent* entry = ::readdir(dir)) {
+            if (std::strncmp(entry->d_name, "sg", 2) == 0) {
+                node = std::string("/dev/") + entry->d_name;
+                break;
+            }
+        }
+        ::closedir(dir);
+        struct stat info {};
+        if (!node.empty() && ::stat(node.c_str(), &info) == 0 && S_ISCHR(info.st_mode)) return node;
+    }
+    return block;
+}
+
+std::string TLinuxScsiPassThrough::DeviceName(int letter)
+{
+    const std::string block = BlockNode(letter);
+    const std::string command = CommandNode(letter);
+    return command == block ? block : block + " (" + command + ")";
+}
+
+std::uint32_t TLinuxScsiPassThrough::GetDriveType(int letter)
+{
+    const std::string block = BlockNode(letter);
+    struct stat info {};
+    if (block.empty() || ::stat(block.c_str(), &info) != 0) return DRIVE_NO_ROOT_DIR;
+    return S_ISBLK(info.st_mode) && major(info.st_rdev) == SrMajor ? DRIVE_CDROM : DRIVE_UNKNOWN;
+}
+
+HANDLE TLinuxScsiPassThrough::OpenDrive(int letter, std::uint32_t access)
+{
+    const std::string node = CommandNode(letter);
+    if (node.empty()) {
+        lastError_ = ERROR_FILE_NOT_FOUND;
+        return INVALID_HANDLE_VALUE;
+    }
+    // Never blocks on an empty drive or a busy tray.
+    const int mode = (access & GENERIC_WRITE) != 0 ? O_RDWR : O_RDONLY;
+    const int fd = ::open(node.c_str(), mode | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        lastError_ = ErrorFromErrno(errno);
+        if (lastError_ == ERROR_ACCESS_DENIED && !permissionExplained_) {
+            permissionExplained_ = true;
+            std::fprintf(stderr,
+                         "No permission to open %s: add the user to the group that owns it (usually cdrom or "
+                         "disk) or run as root.\n",
+                         node.c_str());
+        }
+        return INVALID_HANDLE_VALUE;
+    }
+    return fd;
+}
+
+bool TLinuxScsiPassThrough::CloseHandle(HANDLE handle)
+{
+    if (handle < 0) {
+        lastError_ = ERROR_INVALID_HANDLE;
+        return false;
+    }
+    return ::close(static_cast<int>(handle)) == 0;
+}
+
+bool TLinuxScsiPassThrough::DeviceIoControl(HANDLE handle, SCSI_PASS_THROUGH_DIRECT_WITH_SENSE& request)
+{
+    SCSI_PASS_THROUGH_DIRECT& sptd = request.Sptd;
+    if (handle < 0) {
+        lastError_ = ERROR_INVALID_HANDLE;
+        return false;
+    }
+    const std::uint32_t senseRoom =
+        sptd.SenseInfoOffset <= sizeof request ? static_cast<std::uint32_t>(sizeof request - sptd.SenseInfoOffset) : 0;
+    std::uint8_t* sense = reinterpret_cast<std::uint8_t*>(&request) + (senseRoom > 0 ? sptd.SenseInfoOffset : 0);
+
+    sg_io_hdr_t io{};
+    io.interface_id = 'S';
+    io.cmd_len = sptd.CdbLength <= sizeof sptd.Cdb ? sptd.CdbLength : sizeof sptd.Cdb;
+    io.cmdp = sptd.Cdb;
+    io.mx_sb_len = static_cast<unsigned char>(std::min<std::uint32_t>({sptd.SenseInfoLength, senseRoom, 255u}));
+    io.sbp = sense;
+    io.dxfer_len = sptd.DataTransferLength;
+    io.dxferp = sptd.DataBuffer;
+    if (sptd.DataTransferLength == 0)
+        io.dxfer_direction = SG_DXFER_NONE;
+    else if (sptd.DataIn == SCSI_IOCTL_DATA_OUT)
+        io.dxfer_direction = SG_DXFER_TO_DEV;
+    else
+        io.dxfer_direction = SG_DXFER_FROM_DEV;  // data in, or unspecified: never send bytes unasked
+    io.timeout = sptd.TimeOutValue * 1000u;
+
+    if (::ioctl(static_cast<int>(handle), SG_IO, &io) != 0) {
+        lastError_ = errno == ENODEV || errno == ENXIO || errno == EBADF ? ERROR_INVALID_HANDLE : ErrorFromErrno(errno);
+        return false;
+    }
+    sptd.ScsiStatus = io.status;
+    // The drive went away under the handle: the handle is stale.
+    if (io.host_status == 0x01 /* DID_NO_CONNECT */ || io.host_status == 0x04 /* DID_BAD_TARGET */) {
+        lastError_ = ERROR_INVALID_HANDLE;
+        return false;
+    }
+    if (io.host_status == 0x03 /* DID_TIME_OUT */) {
+        lastError_ = ERROR_SEM_TIMEOUT;
+        return false;
+    }
+    // A unit attention "medium may have changed" fails the call as a changed medium does there.
+    if (io.status == 0x02 && io.sb_len_wr >= 14 && (sense[2] & 0x0F) == 0x06 && sense[12] == 0x28) {
+        lastError_ = ERROR_MEDIA_CHANGED;
+        return false;
+    }
+    if (io.status == 0 && io.host_status != 0) {
+        lastError_ = ERROR_IO_DEVICE;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace yfs::platform

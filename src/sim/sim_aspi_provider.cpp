@@ -1,0 +1,124 @@
+#include "sim/sim_aspi_provider.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/clock.h"
+
+namespace yfs::sim {
+
+TSimDrive& TSimAspiProvider::AddDrive(BYTE adapter, BYTE target, BYTE lun)
+{
+    targets_.push_back({adapter, target, lun, std::make_unique<TSimDrive>()});
+    return *targets_.back().Drive;
+}
+
+SSimTarget* TSimAspiProvider::Find(BYTE adapter, BYTE target, BYTE lun)
+{
+    for (auto& t : targets_)
+        if (t.Adapter == adapter && t.Target == target && t.Lun == lun && !t.Drive->Gone) return &t;
+    return nullptr;
+}
+
+void TSimAspiProvider::Log(const std::string& line)
+{
+    std::lock_guard lock(mutex_);
+    Requests.push_back(line);
+    if (!TraceFile.empty()) {
+        if (std::FILE* file = std::fopen(TraceFile.c_str(), "a")) {
+            std::fprintf(file, "%s\n", line.c_str());
+            std::fclose(file);
+        }
+    }
+}
+
+int TSimAspiProvider::PendingCount()
+{
+    std::lock_guard lock(mutex_);
+    return static_cast<int>(pending_.size());
+}
+
+DWORD TSimAspiProvider::GetASPI32SupportInfo()
+{
+    return (DWORD{SS_COMP} << 8) | AdapterCount;
+}
+
+DWORD TSimAspiProvider::SendASPI32Command(void* block)
+{
+    if (block == nullptr) return SS_ERR;
+    auto* header = static_cast<SRB_Header*>(block);
+    char line[96];
+    switch (header->SRB_Cmd) {
+    case SC_GET_DEV_TYPE: {
+        auto& b = *static_cast<SRB_GDEVBlock*>(block);
+        std::snprintf(line, sizeof line, "GET_DEV_TYPE %u:%u:%u", b.SRB_HaId, b.SRB_Target, b.SRB_Lun);
+        Log(line);
+        const SSimTarget* t = b.SRB_HaId < AdapterCount ? Find(b.SRB_HaId, b.SRB_Target, b.SRB_Lun) : nullptr;
+        b.SRB_DeviceType = t != nullptr ? t->Drive->DeviceType : DTYPE_UNKNOWN;
+        const BYTE status = t != nullptr ? SS_COMP : SS_NO_DEVICE;
+        WriteSrbStatus(b.SRB_Status, status);
+        return status;
+    }
+    case SC_EXEC_SCSI_CMD: return Exec(*static_cast<SRB_ExecSCSICmd*>(block));
+    case SC_ABORT_SRB: {
+        auto& b = *static_cast<SRB_Abort*>(block);
+        std::snprintf(line, sizeof line, "ABORT %p", b.SRB_ToAbort);
+        Log(line);
+        std::lock_guard lock(mutex_);
+        auto* aborted = static_cast<SRB_ExecSCSICmd*>(b.SRB_ToAbort);
+        if (pending_.erase(aborted) > 0) WriteSrbStatus(aborted->SRB_Status, SS_ABORTED);
+        WriteSrbStatus(b.SRB_Status, SS_COMP);
+        return SS_COMP;
+    }
+    default: WriteSrbStatus(header->SRB_Status, SS_ERR); return SS_ERR;
+    }
+}
+
+DWORD TSimAspiProvider::Exec(SRB_ExecSCSICmd& b)
+{
+    char line[128];
+    std::snprintf(line, sizeof line, "EXEC %u:%u:%u flags %02X len %u block %p cdb ", b.SRB_HaId, b.SRB_Target,
+                  b.SRB_Lun, b.SRB_Flags, b.SRB_BufLen, static_cast<void*>(&b));
+    Log(line + HexBytes(b.CDBByte, 12));
+    SSimTarget* t = Find(b.SRB_HaId, b.SRB_Target, b.SRB_Lun);
+    if (t == nullptr) {
+        WriteSrbStatus(b.SRB_Status, SS_NO_DEVICE);
+        return SS_NO_DEVICE;
+    }
+    const EDataDirection direction = (b.SRB_Flags & SRB_DIR_IN) != 0    ? EDataDirection::In
+                                     : (b.SRB_Flags & SRB_DIR_OUT) != 0 ? EDataDirection::Out
+                                                                        : EDataDirection::None;
+    const SCommandOutcome outcome = t->Drive->Execute(b.CDBByte, b.SRB_BufPointer, b.SRB_BufLen, direction);
+    const bool later = Asynchronous || outcome.NeverCompletes || outcome.BusyMs > 0;
+    if (!later) {
+        Complete(nullptr, outcome);
+        const auto sense = outcome.SenseBytes();
+        std::memcpy(b.SenseArea, sense.data(), std::min<std::size_t>(b.SRB_SenseLen, sense.size()));
+        const BYTE status = outcome.Good ? SS_COMP : SS_ERR;
+        WriteSrbStatus(b.SRB_Status, status);
+        return status;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        pending_.insert(&b);
+        WriteSrbStatus(b.SRB_Status, SS_PENDING);
+    }
+    if (!outcome.NeverCompletes)
+        platform::Clock().Schedule(outcome.BusyMs, [this, block = &b, outcome] { Complete(block, outcome); });
+    return SS_PENDING;
+}
+
+void TSimAspiProvider::Complete(SRB_ExecSCSICmd* block, SCommandOutcome outcome)
+{
+    if (block == nullptr) return;
+    std::lock_guard lock(mutex_);
+    // An aborted request is no longer the provider's to touch.
+    if (pending_.erase(block) == 0) return;
+    const auto sense = outcome.SenseBytes();
+    std::memcpy(block->SenseArea, sense.data(), std::min<std::size_t>(block->SRB_SenseLen, sense.size()));
+    WriteSrbStatus(block->SRB_Status, outcome.Good ? SS_COMP : SS_ERR);
+    if ((block->SRB_Flags & SRB_EVENT_NOTIFY) != 0 && block->SRB_PostProc != nullptr)
+        static_cast<platform::TEvent*>(block->SRB_PostProc)->Set();
+}
+
+}  // namespace yfs::sim
