@@ -1,0 +1,67 @@
+#pragma once
+// Simulated drives behind a transport of their own, on the virtual clock: either behind the
+// platform's pass-through call (the built-in adapter runs unchanged) or behind an ASPI provider.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "drive/atapi_transport.h"
+#include "drive/pass_through_adapter.h"
+#include "platform/clock.h"
+#include "sim/sim_aspi_provider.h"
+#include "sim/sim_pass_through.h"
+
+namespace yfs::test {
+
+class TSimTransport {
+public:
+    TSimTransport() : useClock_(Clock), usePassThrough_(PassThrough) {}
+
+    // Starts the transport over the built-in adapter with the drives added to PassThrough.
+    TAtapiImp& StartBuiltIn()
+    {
+        STransportOptions options;
+        options.ProviderDirectory = "/nonexistent";
+        options.Print = [this](const std::string& line) { Printed.push_back(line); };
+        options.PassThroughInit = [this] { return adapter_.PassThroughInit(); };
+        options.PassThroughEntryPoints = SAspiEntryPoints{
+            [this] { return adapter_.PassThroughSupportInfo(); },
+            [this](void* block) { return adapter_.PassThroughSendCommand(block); }};
+        return Start(options);
+    }
+
+    // Starts the transport over the simulated ASPI provider.
+    TAtapiImp& StartProvider()
+    {
+        STransportOptions options;
+        options.Print = [this](const std::string& line) { Printed.push_back(line); };
+        options.Provider = SAspiEntryPoints{[this] { return Provider.GetASPI32SupportInfo(); },
+                                            [this](void* block) { return Provider.SendASPI32Command(block); }};
+        return Start(options);
+    }
+
+    TAtapiImp& Transport() { return *transport_; }
+    TPassThroughAdapter& Adapter() { return adapter_; }
+
+    platform::TVirtualClock Clock;
+    sim::TSimPassThrough PassThrough;
+    sim::TSimAspiProvider Provider;
+    std::vector<std::string> Printed;
+
+private:
+    TAtapiImp& Start(const STransportOptions& options)
+    {
+        transport_ = std::make_unique<TAtapiImp>(options);
+        useTransport_ = std::make_unique<TScopedAtapiTransport>(*transport_);
+        return *transport_;
+    }
+
+    platform::TScopedClock useClock_;
+    platform::TScopedScsiPassThrough usePassThrough_;
+    TPassThroughAdapter adapter_;
+    std::unique_ptr<TAtapiImp> transport_;
+    std::unique_ptr<TScopedAtapiTransport> useTransport_;
+};
+
+}  // namespace yfs::test
