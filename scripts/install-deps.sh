@@ -7,13 +7,22 @@ packages=(
   libcli11-dev nlohmann-json3-dev
   qt6-base-dev xvfb xauth x11-utils
 )
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-[ ${#missing[@]} -eq 0 ] && exit 0
+# The small Linux guest with QEMU's emulated drives, for the drive tests (without extras).
+vm_packages=(qemu-system-x86 busybox-static sg3-utils cpio xorriso)
+
+missing() {
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || echo "$p"
+  done
+}
+main_missing=$(missing "${packages[@]}")
+vm_missing=$(missing "${vm_packages[@]}")
+[ -z "$main_missing$vm_missing" ] && exit 0
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 export DEBIAN_FRONTEND=noninteractive
 $sudo apt-get update -qq
-$sudo apt-get install -y -qq "${missing[@]}"
+# shellcheck disable=SC2086
+[ -z "$main_missing" ] || $sudo apt-get install -y -qq $main_missing
+# shellcheck disable=SC2086
+[ -z "$vm_missing" ] || $sudo apt-get install -y -qq --no-install-recommends $vm_missing
