@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "config/parameters.h"
+#include "config/payload_layout.h"
 #include "drive/drive_index.h"
 #include "firmware/loaded_firmware.h"
 #include "platform/single_instance.h"
@@ -20,15 +22,31 @@ namespace yfs {
 
 inline constexpr std::size_t TextBufferSize = 256;
 
+// The content of a payload buffer, as long as its capacity.
+using TPayloadSource = std::function<std::span<const std::uint8_t>(EPayloadBuffer)>;
+
 class TMainForm : public ui::TForm {
 public:
-    // `loadParameters` gives the settings record (the process's own payload in the updater).
-    TMainForm(ui::IApplication& application, std::function<SParameter()> loadParameters);
+    // `loadParameters` gives the settings record and `payload` the payload buffers (the process's
+    // own in the updater; no buffer is filled when none is given).
+    TMainForm(ui::IApplication& application, std::function<SParameter()> loadParameters,
+              TPayloadSource payload = {});
 
     // Event handlers.
     void FormCreate();
     void FormClose();
+    void BitBtn1Click();
     void BitBtn4Click();
+    void Silent1Click();
+    void OverwriteReservedBlocks1Click();
+    void KeepUnusedBlocks1Click();
+    void RepeatIDEFlashTimes1Click();
+    void Drive1Click();
+    void OutputDefaultParameterFile1Click();
+    void IDEFlash1Click();
+    void EraseFlashROM1Click();
+    void SelDeviceChange();
+    void check_verifyClick();
 
     // Second half of start-up: firmware from the payload buffers or the drive list.
     bool StartupFirmwareAndDrives();
@@ -103,12 +121,17 @@ public:
     TLines AvailableModels;
     std::uint16_t ImageCheckSum = 0;
 
+    // A message box titled "Error" with an OK button, owned by the application.
+    void ShowError(const std::string& text);
+
 private:
+    bool StartupFromPayload();
     void ApplySettings(const SParameter& settings);
     void SetCaptionFromSettings(const SMainParameter& main);
     void AddNoticeLines();
 
     std::function<SParameter()> loadParameters_;
+    TPayloadSource payload_;
     platform::TSingleInstanceLock instanceLock_;
 };
 

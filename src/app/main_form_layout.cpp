@@ -16,7 +16,8 @@ ui::SFont BoldFont(int height)
 
 }  // namespace
 
-TMainForm::TMainForm(ui::IApplication& application, std::function<SParameter()> loadParameters)
+TMainForm::TMainForm(ui::IApplication& application, std::function<SParameter()> loadParameters,
+                     TPayloadSource payload)
     : ui::TForm("MainForm"),
       Application(application),
       GroupBox1("GroupBox1", this),
@@ -52,7 +53,8 @@ TMainForm::TMainForm(ui::IApplication& application, std::function<SParameter()> 
       GetTestParameterFile1(Menu.Add("GetTestParameterFile1", "Get Test Parameter File")),
       IgnoreAskingQuestions1(Menu.Add("IgnoreAskingQuestions1", "Ignore Asking Questions")),
       Disable98MEAutoDetectDrive1(Menu.Add("Disable98MEAutoDetectDrive1", "Disable 98 ME Auto Detect Drive")),
-      loadParameters_(std::move(loadParameters))
+      loadParameters_(std::move(loadParameters)),
+      payload_(payload ? std::move(payload) : [](EPayloadBuffer) { return std::span<const std::uint8_t>(); })
 {
     OpenDialog1 = {ui::TFileDialog::EKind::Open, "OpenDialog1",
                    "YFS/CVT file(*.yfs;*.cvt)|*.yfs;*.cvt|All File (*.*)|*.*", {}};
@@ -98,6 +100,17 @@ TMainForm::TMainForm(ui::IApplication& application, std::function<SParameter()> 
     BitBtn4.SetCaption("&Exit");
     BitBtn4.Font = BoldFont(13);
     BitBtn4.OnClick = [this] { BitBtn4Click(); };
+    BitBtn1.OnClick = [this] { BitBtn1Click(); };
+    SelDevice.OnChange = [this] { SelDeviceChange(); };
+    check_verify.OnClick = [this] { check_verifyClick(); };
+    Silent1.OnClick = [this] { Silent1Click(); };
+    EraseFlashROM1.OnClick = [this] { EraseFlashROM1Click(); };
+    IDEFlash1.OnClick = [this] { IDEFlash1Click(); };
+    Drive1.OnClick = [this] { Drive1Click(); };
+    OverwriteReservedBlocks1.OnClick = [this] { OverwriteReservedBlocks1Click(); };
+    KeepUnusedBlocks1.OnClick = [this] { KeepUnusedBlocks1Click(); };
+    RepeatIDEFlashTimes1.OnClick = [this] { RepeatIDEFlashTimes1Click(); };
+    OutputDefaultParameterFile1.OnClick = [this] { OutputDefaultParameterFile1Click(); };
 
     ListBox1.Align = ui::EAlign::Top;
     ListBox1.SetBounds(0, 257, FormClientWidth, 276);

@@ -1,14 +1,140 @@
-// The window's commands other than Start.
+// The window's commands other than Start: loading a firmware file, the option toggles, the menu
+// items, the drive selector, the Verify box, and closing.
+
+#include <cstring>
 
 #include "app/main_form.h"
+#include "config/file_utils.h"
+#include "firmware/check_firmware.h"
+#include "firmware/cvt_image.h"
+#include "firmware/yfs_container.h"
 
 namespace yfs {
+
+namespace {
+
+// No firmware file is this large; a larger one is refused before it is read into memory.
+constexpr std::uint64_t MaxFirmwareFileLength = 256ull << 20;
+
+}  // namespace
+
+void TMainForm::BitBtn1Click()
+{
+    if (!Application.Execute(OpenDialog1)) return;
+    BitBtn2.SetEnabled(false);
+    const std::string& name = OpenDialog1.FileName;
+    SLoadedFirmware& f = Firmware;
+
+    const std::uint64_t n = GetFileLength(name);
+    if (n == 0 || n > MaxFirmwareFileLength) {
+        ShowError("GetFileLength");
+        return;
+    }
+    std::vector<std::uint8_t> buffer(n, 0);
+    if (!ReadFileBinary(name, buffer.size(), buffer.data())) {
+        ShowError("ReadFileBinary");
+        return;
+    }
+    if (IsCvtFile(buffer)) {
+        f.CvtMode = true;
+        buffer = MakeLengthPrefixedCvt(buffer);
+        // A file shorter than its 40 bytes of text and trailer holds no data.
+        f.FirmwareDataLength = n > CvtOverhead ? static_cast<std::uint32_t>(n - CvtOverhead) : 0;
+    } else {
+        f.CvtMode = false;
+        f.FirmwareDataLength = GetYFSLength(buffer);
+    }
+    if (f.FirmwareDataLength == 0) {
+        ShowError("GetYFSLength");
+        return;
+    }
+
+    f.FirmwareData.clear();
+    f.FirmwareData.shrink_to_fit();
+    bool parsed = false;
+    if (IsParseableFirmware(buffer)) {
+        f.FirmwareData.assign(f.FirmwareDataLength, 0);
+        parsed = ParseFirmwareImage(buffer, f.CurrentFirmware, f.FirmwareData);
+    }
+    if (!parsed) {
+        f.FirmwareData.clear();
+        f.FirmwareData.shrink_to_fit();
+        ShowError("No YFS inside !");
+        return;
+    }
+    if (auto failure = CheckFirmware(*this)) {
+        ShowError(*failure);
+        return;
+    }
+    if (auto failure = ShowFirmwareSummary(*this)) {
+        ShowError(*failure);
+        return;
+    }
+    BitBtn2.SetEnabled(true);
+    Edit1.SetVisible(true);
+    ListBox1.Repaint();
+}
 
 void TMainForm::BitBtn4Click()
 {
     // Closing the main window ends the program; the close handler releases what it holds.
     FormClose();
     Application.Terminate();
+}
+
+void TMainForm::Silent1Click()
+{
+    Application.ShowMessage(Silent ? "Not Silent now" : "Silent now");
+    Silent = !Silent;
+}
+
+void TMainForm::OverwriteReservedBlocks1Click()
+{
+    Application.ShowMessage(EraseReservedBlocks ? "Not Erase Reserved Blocks now" : "Erase Resrved Blocks now");
+    EraseReservedBlocks = !EraseReservedBlocks;
+}
+
+void TMainForm::KeepUnusedBlocks1Click()
+{
+    Application.ShowMessage(EraseUnusedBlocks ? "Not Erase Unused Blocks now" : "Erase Unused Blocks now");
+    EraseUnusedBlocks = !EraseUnusedBlocks;
+}
+
+void TMainForm::RepeatIDEFlashTimes1Click()
+{
+    // Compared with 1 as a whole number: a count of 100 becomes 1 on the first use.
+    const bool once = RepeatIdeFlashTimes == 1;
+    Application.ShowMessage(once ? "Not repeat IDE flash time now" : "repeat IDE flash time now");
+    RepeatIdeFlashTimes = once ? 0 : 1;
+}
+
+void TMainForm::Drive1Click()
+{
+    const int item = SelDevice.ItemIndex();
+    if (!MatchedDrives.empty() && item >= 0 && static_cast<std::size_t>(item) < MatchedDrives.size())
+        Application.ShowMessage("Selected Drive Index : " + std::to_string(MatchedDrives[static_cast<std::size_t>(item)]));
+    else
+        Application.ShowMessage("Default Drive Index : " + std::to_string(Drive1.Tag));
+}
+
+void TMainForm::OutputDefaultParameterFile1Click()
+{
+    if (Application.Execute(SaveDialog1)) WriteDefaultParameterFile(SaveDialog1.FileName);
+}
+
+void TMainForm::IDEFlash1Click() {}
+
+void TMainForm::EraseFlashROM1Click() {}
+
+void TMainForm::SelDeviceChange()
+{
+    if (SelDevice.Items().empty()) return;
+    StatusBar1.SetPanelText(0, SelDevice.SelectedText().substr(0, 24));
+}
+
+void TMainForm::check_verifyClick()
+{
+    Verify = check_verify.Checked();
 }
 
 void TMainForm::FormClose()

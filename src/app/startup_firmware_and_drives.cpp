@@ -1,15 +1,115 @@
 // The second half of start-up: the firmware from the payload buffers (Updater mode) or the list
 // of CD-ROM drives (file mode).
 
+#include <algorithm>
+
 #include "app/main_form.h"
+#include "drive/drive_identity.h"
+#include "firmware/check_firmware.h"
+#include "firmware/cvt_image.h"
+#include "firmware/yfs_container.h"
 
 namespace yfs {
 
+namespace {
+constexpr EPayloadBuffer YfsBuffers[CandidateSlotCount] = {EPayloadBuffer::Yfs1, EPayloadBuffer::Yfs2,
+                                                           EPayloadBuffer::Yfs3};
+}  // namespace
+
+void TMainForm::ShowError(const std::string& text)
+{
+    Application.MessageBox(text, "Error", ui::MB_OK, true);
+}
+
 bool TMainForm::StartupFirmwareAndDrives()
 {
-    // Not built yet: drive enumeration and the payload firmware check come with the drive layer.
-    // Until then the window opens with an empty drive selector and Start disabled, as file mode
-    // does when no drive is attached.
+    if (UpdaterMode) return StartupFromPayload();
+
+    const std::vector<EDriveIndex> drives = EnumerateCdDrives();
+    if (drives.empty()) {
+        ShowError("No Drive found !");
+        return false;
+    }
+    for (EDriveIndex d : drives) {
+        const std::string model = ReadDriveModelName(d);
+        std::string line = model + " " + ReadDriveRevision(d) + " ";
+        if (model.compare(0, 7, "PIONEER") != 0) line += ReadDriveVendorInfo(d);
+        SelDevice.AddItem(line);
+    }
+    SelDevice.SetItemIndex(0);
+    StatusBar1.SetPanelText(0, SelDevice.SelectedText().substr(0, 24));
+    SelDevice.SetEnabled(true);
+    return true;
+}
+
+bool TMainForm::StartupFromPayload()
+{
+    SLoadedFirmware& f = Firmware;
+    const std::span<const std::uint8_t> cvt = payload_(EPayloadBuffer::Cvt);
+    if (IsCvtImage(cvt)) {
+        // The CVT image takes precedence; the YFS3 buffers are not looked at.
+        const std::uint32_t length = GetYFSLength(cvt);
+        if (length == 0) {
+            ShowError("Get CVT Length fail !");
+            return false;
+        }
+        f.CvtMode = true;
+        // A prefix below 40 leaves no data; the parser refuses it below.
+        f.FirmwareDataLength = length >= CvtOverhead ? length - static_cast<std::uint32_t>(CvtOverhead) : 0;
+        f.FirmwareData.clear();
+        if (IsParseableFirmware(cvt)) f.FirmwareData.assign(f.FirmwareDataLength, 0);
+        if (!IsParseableFirmware(cvt) || !ParseCvtImage(cvt, f.CurrentFirmware, f.FirmwareData)) {
+            f.FirmwareData.clear();
+            f.FirmwareData.shrink_to_fit();
+            ShowError("No CVT inside !");
+            return false;
+        }
+    } else {
+        f.CandidateCount = 0;
+        for (std::size_t i = 0; i < CandidateSlotCount; ++i) {
+            SFirmwareCandidate& slot = f.Candidates[i];
+            const std::span<const std::uint8_t> content = payload_(YfsBuffers[i]);
+            const std::uint32_t length = GetYFSLength(content);
+            if (length == 0) {
+                slot.Valid = false;
+                continue;
+            }
+            if (!IsParseableFirmware(content)) {
+                slot.Valid = false;
+                continue;
+            }
+            slot.Image.assign(length, 0);
+            slot.ImageLength = length;
+            if (ParseFirmwareImage(content, slot.Record, slot.Image)) {
+                ++f.CandidateCount;
+            } else {
+                slot.Image.clear();
+                slot.Image.shrink_to_fit();
+                slot.Valid = false;
+            }
+        }
+        const auto valid = std::count_if(f.Candidates.begin(), f.Candidates.end(),
+                                         [](const SFirmwareCandidate& s) { return s.Valid; });
+        if (valid == 0) {
+            ShowError("No YFS inside !");
+            return false;
+        }
+        if (valid == 1) {
+            const auto slot = std::find_if(f.Candidates.begin(), f.Candidates.end(),
+                                           [](const SFirmwareCandidate& s) { return s.Valid; });
+            f.PromoteCandidate(static_cast<std::size_t>(slot - f.Candidates.begin()));
+            f.FirmwareChosen = true;
+        }
+    }
+    if (auto failure = CheckFirmware(*this)) {
+        ShowError(*failure);
+        return false;
+    }
+    if (auto failure = ShowFirmwareSummary(*this)) {
+        ShowError(*failure);
+        return false;
+    }
+    BitBtn2.SetEnabled(true);
     return true;
 }
 

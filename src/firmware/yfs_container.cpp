@@ -137,6 +137,14 @@ SPlanResult PlanYfs3Layout(std::span<const std::uint8_t> b)
     return {plan, {}};
 }
 
+SPlanResult CheckImageSize(SPlanResult result)
+{
+    if (result.Plan && result.Plan->ImageLength > MaxImageLength)
+        return Refuse("the image of " + Hex(result.Plan->ImageLength) + " bytes is larger than any drive's flash (" +
+                      Hex(MaxImageLength) + " bytes at most)");
+    return result;
+}
+
 SPlanResult PlanContainer(std::span<const std::uint8_t> b)
 {
     if (!HasMagic(b)) return Refuse("no \"YOVA FILE SYSTEM\" magic with its zero byte at offset 0");
@@ -144,8 +152,8 @@ SPlanResult PlanContainer(std::span<const std::uint8_t> b)
     switch (b[h::FormatVersion]) {
     case ' ':
     case '1':
-    case '2': return PlanOlderLayout(b);
-    case '3': return PlanYfs3Layout(b);
+    case '2': return CheckImageSize(PlanOlderLayout(b));
+    case '3': return CheckImageSize(PlanYfs3Layout(b));
     default: return Refuse("unknown format version " + Hex(b[h::FormatVersion]) + " at 0x18");
     }
 }
@@ -210,13 +218,7 @@ bool ParseFirmwareImage(std::span<const std::uint8_t> buffer, SYFSParameter& rec
 std::string DescribeContainerProblem(std::span<const std::uint8_t> buffer)
 {
     if (IsCvtImage(buffer)) return DescribeCvtProblem(buffer);
-    const SPlanResult result = PlanContainer(buffer);
-    if (!result.Plan) return result.Error;
-    const std::uint32_t length = GetYFSLength(buffer);
-    if (result.Plan->ImageLength != length)
-        return "the image size (bank count times stride, " + Hex(result.Plan->ImageLength) +
-               " bytes) does not fit in 32 bits";
-    return {};
+    return PlanContainer(buffer).Error;
 }
 
 }  // namespace yfs

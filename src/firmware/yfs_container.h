@@ -46,6 +46,10 @@ inline constexpr std::uint32_t OldBankStride = 0x10000;
 inline constexpr std::uint8_t ScrambleModeYfs3 = 2;
 inline constexpr std::uint8_t ScrambleModeSelfKeyed = 1;
 
+// Images larger than this are refused as unparseable: bank numbers travel in one byte, so no
+// drive takes more than 256 banks, and this leaves room for banks of up to 256 KiB.
+inline constexpr std::uint64_t MaxImageLength = 64ull << 20;
+
 // The unpacked image size the buffer will produce; 0 when there is nothing to unpack (also when
 // the buffer is too short to hold the fields the size is read from).
 std::uint32_t GetYFSLength(std::span<const std::uint8_t> buffer);
@@ -58,5 +62,12 @@ bool ParseFirmwareImage(std::span<const std::uint8_t> buffer, SYFSParameter& rec
 // Why a buffer is not parseable, for the maker's tool: names the field and offset. Empty when
 // ParseFirmwareImage would accept it with an image of GetYFSLength bytes.
 std::string DescribeContainerProblem(std::span<const std::uint8_t> buffer);
+
+// True when ParseFirmwareImage would accept the buffer; the loaders ask before they allocate
+// the image, so a header cannot make them allocate more than any drive takes.
+inline bool IsParseableFirmware(std::span<const std::uint8_t> buffer)
+{
+    return DescribeContainerProblem(buffer).empty();
+}
 
 }  // namespace yfs

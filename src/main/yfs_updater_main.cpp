@@ -12,7 +12,9 @@
 #include "app/main_form.h"
 #include "config/payload_image.h"
 #include "config/settings_view.h"
+#include "drive/atapi_transport.h"
 #include "platform/dynamic_library.h"
+#include "ui/scripted_application.h"
 #include "ui/qt/qt_application.h"
 #include "ui/qt/qt_form_window.h"
 
@@ -32,24 +34,60 @@ int PrintSettings()
     return 0;
 }
 
+// Starts the window's logic without showing it and prints what the window would show: every
+// message box, the caption, the drive selector, the firmware identity and checksum, whether Start
+// is enabled, the status bar and the log.
+int PrintStartup()
+{
+    yfs::ui::TScriptedApplication application;
+    yfs::TAtapiImp transport;
+    yfs::TScopedAtapiTransport use(transport);
+    application.Title = yfs::platform::ExecutableTitle();
+    yfs::TMainForm form(application, [] { return yfs::LoadParameters(); },
+                        [](yfs::EPayloadBuffer buffer) { return yfs::PayloadContentBytes(buffer); });
+    form.FormCreate();
+    using yfs::EscapeSettingText;
+    for (const auto& box : application.Boxes)
+        std::printf("box: %s: %s\n", EscapeSettingText(box.Caption).c_str(), EscapeSettingText(box.Text).c_str());
+    if (!application.ShowMainForm) std::printf("another instance runs: it was brought to the front\n");
+    std::printf("caption: %s\n", EscapeSettingText(form.Caption()).c_str());
+    std::printf("mode: %s\n", form.UpdaterMode ? "updater" : "file");
+    for (std::size_t i = 0; i < form.SelDevice.Items().size(); ++i)
+        std::printf("drive[%zu]: %s\n", i, EscapeSettingText(form.SelDevice.Items()[i]).c_str());
+    std::printf("selected: %d\n", form.SelDevice.ItemIndex());
+    std::printf("matched:");
+    for (auto d : form.MatchedDrives) std::printf(" %u", d);
+    std::printf("\nfirmware: %s\n", EscapeSettingText(form.Edit1.Text()).c_str());
+    std::printf("checksum: %s\n", EscapeSettingText(form.Edit2.Text()).c_str());
+    std::printf("start: %s\n", form.BitBtn2.Enabled() ? "enabled" : "disabled");
+    std::printf("status: %s\n", EscapeSettingText(form.StatusBar1.Panels()[0].Text).c_str());
+    for (const auto& line : form.ListBox1.Items()) std::printf("log: %s\n", EscapeSettingText(line).c_str());
+    return 0;
+}
+
 int PrintUsage(const char* unknown)
 {
     std::fprintf(stderr,
                  "yfs-updater: unknown option %s\n"
-                 "usage: yfs-updater [--version | --settings]\n"
+                 "usage: yfs-updater [--version | --settings | --startup]\n"
                  "  (no option)  open the updater window\n"
                  "  --version    print the program version and date\n"
-                 "  --settings   print the settings this updater starts with\n",
+                 "  --settings   print the settings this updater starts with\n"
+                 "  --startup    start without a window and print what the window would show\n",
                  unknown);
     return 2;
 }
 
 int RunWindow(int argc, char** argv)
 {
+    // The transport finds the drives once, before the window is created.
+    yfs::TAtapiImp transport;
+    yfs::TScopedAtapiTransport use(transport);
     QApplication qt(argc, argv);
     yfs::ui::TQtApplication application;
     application.Title = yfs::platform::ExecutableTitle();
-    yfs::TMainForm form(application, [] { return yfs::LoadParameters(); });
+    yfs::TMainForm form(application, [] { return yfs::LoadParameters(); },
+                        [](yfs::EPayloadBuffer buffer) { return yfs::PayloadContentBytes(buffer); });
     form.FormCreate();
     if (!application.ShowMainForm || application.Terminated) return 0;
 
@@ -69,6 +107,7 @@ int main(int argc, char** argv)
 {
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) return PrintVersion();
     if (argc == 2 && std::strcmp(argv[1], "--settings") == 0) return PrintSettings();
+    if (argc == 2 && std::strcmp(argv[1], "--startup") == 0) return PrintStartup();
     // Qt's own options (-platform, -display ...) pass through to the window.
     if (argc >= 2 && std::strncmp(argv[1], "--", 2) == 0) return PrintUsage(argv[1]);
     return RunWindow(argc, argv);

@@ -125,8 +125,9 @@ TEST_F(FormTest, NoticeUnlessSilent)
     EXPECT_GE(loud.ListBox1.RepaintCount(), 1);
     EXPECT_TRUE(loud.Label1.Visible());
     EXPECT_TRUE(loud.Edit2.Visible());
-    EXPECT_FALSE(loud.BitBtn2.Enabled());
-    EXPECT_FALSE(loud.SelDevice.Enabled());
+    EXPECT_FALSE(loud.BitBtn2.Enabled());  // file mode: Start waits for a firmware file
+    EXPECT_TRUE(loud.SelDevice.Enabled());
+    EXPECT_EQ(loud.SelDevice.Items(), std::vector<std::string>{"YOVA    DVD-RW YD-1608   1.07 050728"});
 
     form_.reset();
     TMainForm& silent = Create(std::string("[Argument default value]\r\ns=1"));

@@ -10,20 +10,7 @@ namespace {
 
 class DriveTest : public test::FormTest {
 protected:
-    sim::TSimDrive& AddDrive()
-    {
-        sim::TSimDrive& drive = sim_.PassThrough.AddDrive(next_++);
-        drive.Vendor = "YOVA";
-        drive.Product = "DVD-RW YD-1608";
-        drive.Revision = "1.07";
-        drive.VendorInfo = "050728";
-        drive.DiscInTray = true;
-        return drive;
-    }
-    void Start() { sim_.StartBuiltIn(); }
-
-    test::TSimTransport sim_;
-    int next_ = 2;
+    void Start() { StartTransport(); }
 };
 
 TEST_F(DriveTest, IdentityTextsAsTheDriveReportsThem)
@@ -102,18 +89,18 @@ TEST_F(DriveTest, WaitDriveReady)
     TMainForm& form = Create();
 
     // An empty, closed tray ends the wait after the first test.
-    auto start = sim_.Clock.NowMs();
+    auto start = Sim.Clock.NowMs();
     form.WaitDriveReady(0);
-    EXPECT_EQ(sim_.Clock.NowMs(), start);
+    EXPECT_EQ(Sim.Clock.NowMs(), start);
     EXPECT_EQ(empty.CommandCount(0x00), 1);
     EXPECT_EQ(LastSenseData[12], 0x3A);
     EXPECT_FALSE(form.IsMediaPresent(0));
 
     // Becoming ready three times: four tests and three pauses of 200 ms.
-    start = sim_.Clock.NowMs();
+    start = Sim.Clock.NowMs();
     form.WaitDriveReady(1);
     EXPECT_EQ(spinning.CommandCount(0x00), 4);
-    EXPECT_EQ(sim_.Clock.NowMs() - start, 600u);
+    EXPECT_EQ(Sim.Clock.NowMs() - start, 600u);
 }
 
 TEST_F(DriveTest, LongWaitShowsElapsedSeconds)

@@ -199,7 +199,9 @@ TEST(YfsContainer, RefusesHeadersThatDoNotFitTheBuffer)
          "outside the image"},
         {"header cut short", [](Bytes& b) { b.resize(0x30); }, "ends before 0x38"},
         {"stride product past 32 bits", [](Bytes& b) { WriteLe32(&b[yfs_header::MaxBankSize], 0x80000000); },
-         "does not fit in 32 bits"},
+         "larger than any drive's flash"},
+        {"image larger than any flash", [](Bytes& b) { WriteLe32(&b[yfs_header::MaxBankSize], 0x2000001); },
+         "larger than any drive's flash"},
     };
     for (const auto& c : cases) {
         Bytes damaged = good;

@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
 # Under a virtual X display: the updater started twice shows one window, titled with the caption
 # its settings give, and the second process ends by itself.
-# Usage: two_instances.sh UPDATER   (run inside xvfb-run)
+# Usage: two_instances.sh UPDATER SIM_PROVIDER   (run inside xvfb-run)
 set -u
-updater=$1
 caption="Yova Flash YFS3 Utility v5.04f 2005/07/28"
 runtime=$(mktemp -d)
 chmod 700 "$runtime"
 export XDG_RUNTIME_DIR=$runtime
+# A copy of the updater with one simulated drive beside it, so it opens ready in file mode.
+cp "$1" "$runtime/yfs-updater"
+cp "$2" "$runtime/WNASPI32.DLL"
+printf '[drive]\naddress=0:0:0\nvendor=YOVA\nproduct=DVD-RW YD-1608\nrevision=1.07\ndisc=1\n' \
+  > "$runtime/wnaspi32-sim.ini"
+updater=$runtime/yfs-updater
 first=""
 cleanup() {
   [ -n "$first" ] && kill "$first" 2>/dev/null

@@ -74,7 +74,7 @@ TEST_F(QtWindow, WidgetsStandWhereTheFormPutsThem)
     EXPECT_TRUE(static_cast<QCheckBox*>(window.WidgetOf(form.check_verify))->isChecked());
     EXPECT_EQ(static_cast<QLabel*>(window.WidgetOf(form.Label1))->text(), "CheckSum");
     EXPECT_FALSE(window.WidgetOf(form.BitBtn2)->isEnabled());
-    EXPECT_FALSE(window.WidgetOf(form.SelDevice)->isEnabled());
+    EXPECT_TRUE(window.WidgetOf(form.SelDevice)->isEnabled());
     auto* bar = static_cast<QProgressBar*>(window.WidgetOf(form.ProgressBar1));
     EXPECT_EQ(bar->minimum(), 0);
     EXPECT_EQ(bar->maximum(), 65536);
