@@ -32,7 +32,9 @@ SWriteResult BuildOlderLayout(const SContainerSpec& spec, std::vector<std::uint8
     WriteLe16(&header[h::OldBankCount], static_cast<std::uint16_t>(spec.Banks.size()));
     header.resize(spec.Banks.size() <= 8 ? h::OldDataShort : h::OldDataLong, 0);
     for (std::size_t i = 0; i < spec.Banks.size(); ++i) {
-        if (spec.Banks[i].size() > h::OldBankStride) return Fail("bank " + std::to_string(i) + " is longer than 0x10000");
+        // Sizes are 16-bit here: a bank holds at most 0xFFFF of its 0x10000-byte stride.
+        if (spec.Banks[i].size() > 0xFFFF)
+            return Fail("bank " + std::to_string(i) + " is longer than the older layout's 0xFFFF bytes");
         WriteLe16(&header[h::OldBankSizeTable + 2 * i], static_cast<std::uint16_t>(spec.Banks[i].size()));
     }
     for (std::size_t i = 0; i < spec.Banks.size(); ++i) {

@@ -233,6 +233,8 @@ TEST(YfsContainer, RefusesOlderLayoutsWithMoreThan38Banks)
     EXPECT_FALSE(Parse(file).Ok);
     EXPECT_NE(DescribeContainerProblem(file).find("more than the older layout's 38"), std::string::npos);
     EXPECT_NE(BuildContainer(SContainerSpec{.FormatVersion = '1', .Banks = std::vector<Bytes>(39, Bytes{1})}).Error, "");
+    // Its bank sizes are 16-bit: a whole 64 KiB bank cannot be written.
+    EXPECT_NE(BuildContainer(SContainerSpec{.FormatVersion = '1', .Banks = {Bytes(0x10000, 1)}}).Error, "");
 }
 
 TEST(YfsContainer, EveryTruncationOfAValidContainerIsHandled)

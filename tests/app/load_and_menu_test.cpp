@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "firmware/cvt_image.h"
+#include "support/firmware_fixtures.h"
+#include "support/form_fixture.h"
+
+namespace yfs {
+namespace {
+
+namespace fs = std::filesystem;
+
+class LoadAndMenu : public test::FormTest {
+protected:
+    void SetUp() override
+    {
+        dir_ = fs::path(runtime_.Path()) / "files";
+        fs::create_directories(dir_);
+    }
+    std::string File(const std::string& name, const std::vector<std::uint8_t>& bytes)
+    {
+        std::ofstream(dir_ / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                            static_cast<std::streamsize>(bytes.size()));
+        return (dir_ / name).string();
+    }
+    // Loads the file through the open dialog; the text of the box it showed, if any.
+    std::string Load(TMainForm& form, const std::string& path)
+    {
+        app_.Boxes.clear();
+        app_.DialogAnswers.push_back(path);
+        form.BitBtn1.Click();
+        return app_.Boxes.empty() ? std::string() : app_.Boxes.back().Caption + ": " + app_.Boxes.back().Text;
+    }
+    fs::path dir_;
+};
+
+TEST_F(LoadAndMenu, LoadingContainersAndCvtImagesSwitchesTheMode)
+{
+    AddDrive().VendorHardwareId = "A3";
+    TMainForm& form = Create(std::string("[Other settings]\r\nCheckSum=1\r\n"));
+    const auto yfs = File("fw.yfs", test::IdentityContainer());
+    const auto cvt = File("any-name.bin", test::CvtFile(3));
+
+    EXPECT_EQ(Load(form, yfs), "");
+    EXPECT_TRUE(form.BitBtn2.Enabled());
+    EXPECT_TRUE(form.Edit1.Visible());
+    EXPECT_EQ(form.Edit1.Text(), "YOVA    DVD-RW YD-1608   1.08 051201");
+    EXPECT_EQ(form.Edit2.Text().size(), 4u);
+    EXPECT_FALSE(form.Firmware.CvtMode);
+    EXPECT_EQ(form.SelDevice.Items(), std::vector<std::string>{"YOVA    DVD-RW YD-1608   1.07 050728"});
+    EXPECT_EQ(app_.Dialogs.back().Filter, "YFS/CVT file(*.yfs;*.cvt)|*.yfs;*.cvt|All File (*.*)|*.*");
+
+    EXPECT_EQ(Load(form, cvt), "");  // "Philips" decides, not the name
+    EXPECT_TRUE(form.Firmware.CvtMode);
+    EXPECT_EQ(form.Edit1.Text(), "YOVA    XRW-7720K");
+    EXPECT_EQ(form.Firmware.FirmwareDataLength, 3u * 16384);
+
+    EXPECT_EQ(Load(form, yfs), "");
+    EXPECT_FALSE(form.Firmware.CvtMode);
+    EXPECT_EQ(form.Firmware.FirmwareDataLength, 0x20000u);
+}
+
+TEST_F(LoadAndMenu, LoadFailuresShowTheirTextAndLeaveStartDisabled)
+{
+    AddDrive().VendorHardwareId = "A3";
+    TMainForm& form = Create(std::string("[Other settings]\r\nCheckSum=1\r\nModelName=1\r\n"));
+    auto damaged = test::IdentityContainer();
+    damaged[0x20] ^= 1;
+    auto truncated = test::IdentityContainer();
+    truncated.resize(truncated.size() - 1);
+    struct Case {
+        std::string Path;
+        std::string Box;
+    };
+    const Case cases[] = {
+        {(dir_ / "missing.yfs").string(), "Error: GetFileLength"},
+        {File("empty.yfs", {}), "Error: GetFileLength"},
+        {File("junk.yfs", std::vector<std::uint8_t>(100, 'j')), "Error: GetYFSLength"},
+        {File("short.cvt", test::CvtFile(0)), "Error: GetYFSLength"},
+        {File("tiny.cvt", {'P', 'h', 'i', 'l', 'i', 'p', 's'}), "Error: GetYFSLength"},
+        {File("cut.yfs", truncated), "Error: No YFS inside !"},
+        {File("damaged.yfs", damaged), "Error: Check sum error!"},
+        {File("other.yfs", test::IdentityContainer({.Model = "YOVA    CD-RW YC-5232   "})),
+         "Error: The drive and firmware file don't match!!"},
+    };
+    const auto good = File("good.yfs", test::IdentityContainer());
+    for (const auto& c : cases) {
+        ASSERT_EQ(Load(form, good), "");
+        ASSERT_TRUE(form.BitBtn2.Enabled());
+        EXPECT_EQ(Load(form, c.Path), c.Box) << c.Path;
+        EXPECT_FALSE(form.BitBtn2.Enabled()) << c.Path;
+    }
+    // A parse failure leaves no firmware loaded.
+    Load(form, (dir_ / "cut.yfs").string());
+    EXPECT_TRUE(form.Firmware.FirmwareData.empty());
+
+    // Cancelling the dialog changes nothing.
+    ASSERT_EQ(Load(form, good), "");
+    app_.DialogAnswers.push_back(std::nullopt);
+    form.BitBtn1.Click();
+    EXPECT_TRUE(form.BitBtn2.Enabled());
+}
+
+TEST_F(LoadAndMenu, AvailableModelRowsAreComparedWithTheirBlanks)
+{
+    AddDrive().VendorHardwareId = "A3";
+    const std::string withBlanks = "[Other settings]\r\nAvailableModel=1\r\n[AvailableModelNames]\r\nYOVA    DVD-RW YD-1608  \r\n";
+    const std::string withoutBlanks = "[Other settings]\r\nAvailableModel=1\r\n[AvailableModelNames]\r\nYOVA    DVD-RW YD-1608\r\n";
+    const std::string noRows = "[Other settings]\r\nAvailableModel=1\r\n";
+    const auto yfs = File("fw.yfs", test::IdentityContainer());
+    struct Case {
+        const std::string* Settings;
+        std::string Box;
+    };
+    for (const Case& c : {Case{&withBlanks, ""}, Case{&withoutBlanks, "Error: This drive is unavailble!"},
+                          Case{&noRows, "Error: This drive is unavailble!"}}) {
+        form_.reset();
+        TMainForm& form = Create(*c.Settings);
+        EXPECT_EQ(Load(form, yfs), c.Box) << *c.Settings;
+    }
+}
+
+TEST_F(LoadAndMenu, ChecksSwitchedOffLetEveryDriveThrough)
+{
+    AddDrive().VendorHardwareId = "A3";
+    AddDrive("CD-RW YC-5232");  // other model, no hardware ID
+    const auto yfs = File("fw.yfs", test::IdentityContainer());
+    TMainForm& off = Create(std::string("[Other settings]\r\nCheckSum=0\r\nHardwareID=0\r\n"));
+    EXPECT_EQ(Load(off, yfs), "");
+    EXPECT_EQ(off.MatchedDrives, (std::vector<EDriveIndex>{0, 1}));
+    form_.reset();
+    TMainForm& on = Create(std::string("[Other settings]\r\nHardwareID=1\r\n"));
+    EXPECT_EQ(Load(on, yfs), "");
+    EXPECT_EQ(on.MatchedDrives, std::vector<EDriveIndex>{0});
+}
+
+TEST_F(LoadAndMenu, OptionTogglesAndMessages)
+{
+    AddDrive().VendorHardwareId = "A3";
+    TMainForm& form = Create(std::string("[Argument default value]\r\na=100\r\n"));
+    auto messages = [this] {
+        std::vector<std::string> texts;
+        for (const auto& box : app_.Boxes) texts.push_back(box.Text);
+        app_.Boxes.clear();
+        return texts;
+    };
+    form.Silent1.Click();
+    form.Silent1.Click();
+    EXPECT_EQ(messages(), (std::vector<std::string>{"Silent now", "Not Silent now"}));
+    EXPECT_FALSE(form.Silent1.Checked);  // marks keep their start state
+    form.OverwriteReservedBlocks1.Click();
+    form.KeepUnusedBlocks1.Click();
+    form.RepeatIDEFlashTimes1.Click();
+    form.RepeatIDEFlashTimes1.Click();
+    EXPECT_EQ(messages(), (std::vector<std::string>{"Erase Resrved Blocks now", "Not Erase Unused Blocks now",
+                                                    "repeat IDE flash time now", "Not repeat IDE flash time now"}));
+    EXPECT_EQ(form.RepeatIdeFlashTimes, 0);
+
+    form.Drive1.Click();
+    EXPECT_EQ(messages(), std::vector<std::string>{"Default Drive Index : -1"});
+    app_.DialogAnswers.push_back(File("fw.yfs", test::IdentityContainer()));
+    form.BitBtn1.Click();
+    messages();
+    form.Drive1.Click();
+    EXPECT_EQ(messages(), std::vector<std::string>{"Selected Drive Index : 0"});
+    form.IDEFlash1.Click();
+    form.EraseFlashROM1.Click();
+    EXPECT_TRUE(messages().empty());
+
+    form.check_verify.Click();
+    EXPECT_EQ(form.Verify, form.check_verify.Checked());
+}
+
+TEST_F(LoadAndMenu, SimpleMessagesCarryTheApplicationTitle)
+{
+    TMainForm& form = Create();
+    form.Silent1.Click();
+    ASSERT_EQ(app_.Boxes.size(), 1u);
+    EXPECT_TRUE(app_.Boxes[0].Simple);
+    EXPECT_EQ(app_.Boxes[0].Caption, "yfs-updater");
+}
+
+TEST_F(LoadAndMenu, DefaultParameterFileThroughTheSaveDialog)
+{
+    TMainForm& form = Create();
+    const auto path = (dir_ / "out.ini").string();
+    app_.DialogAnswers.push_back(path);
+    form.OutputDefaultParameterFile1.Click();
+    std::string expected;
+    for (const auto& line : BuiltInParameterLines()) expected += line + "\r\n";
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), expected);
+    EXPECT_TRUE(app_.Boxes.empty());
+    EXPECT_EQ(app_.Dialogs.back().Filter, "INI file(*.ini)|*.ini|All File (*.*)|*.*");
+}
+
+TEST_F(LoadAndMenu, SelectorChangeShowsTheModelInTheStatusBar)
+{
+    AddDrive();
+    sim::TSimDrive& second = AddDrive("CD-RW YC-5232");
+    second.Vendor = "PIONEER";
+    TMainForm& form = Create();
+    form.SelDevice.Choose(1);
+    EXPECT_EQ(form.StatusBar1.Panels()[0].Text, "PIONEER CD-RW YC-5232   ");
+}
+
+}  // namespace
+}  // namespace yfs

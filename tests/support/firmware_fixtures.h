@@ -1,0 +1,45 @@
+#pragma once
+// Firmware files for tests, made with the writers: containers whose image carries a given
+// identity, and CVT files.
+
+#include <string>
+#include <vector>
+
+#include "firmware/firmware_writer.h"
+#include "firmware/identity_image.h"
+
+namespace yfs::test {
+
+struct SFirmwareIdentity {
+    std::string Model = "YOVA    DVD-RW YD-1608  ";
+    std::string Revision = "1.08";
+    std::string VendorInfo = "051201";
+    std::string HardwareId = "A3";  // in a hardware-ID block
+};
+
+inline std::vector<std::uint8_t> IdentityContainer(const SFirmwareIdentity& id = {}, bool scrambled = true,
+                                                   std::vector<SYFSReserveBlock> reserve = {}, std::uint32_t seed = 1)
+{
+    SIdentityImageSpec image;
+    image.Size = 0x20000;
+    image.Model = id.Model;
+    image.Revision = id.Revision;
+    image.VendorInfo = id.VendorInfo;
+    image.HardwareIdBlockId = id.HardwareId;
+    image.Seed = seed;
+    SContainerSpec spec;
+    spec.ScrambleMode = scrambled ? 2 : 0;
+    spec.AtapiFlashType = 4;
+    spec.Banks = SplitIntoBanks(MakeIdentityImage(image), 0x10000);
+    spec.ReserveBlocks = std::move(reserve);
+    return BuildContainer(spec).Bytes;
+}
+
+inline std::vector<std::uint8_t> CvtFile(std::size_t blocks = 2, const std::string& ident = "Philips CDD5301")
+{
+    std::vector<std::uint8_t> data(blocks * 16384);
+    for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(i * 3);
+    return BuildCvtFile(ident, data, 0x1234, 0x5678).Bytes;
+}
+
+}  // namespace yfs::test
