@@ -5,6 +5,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
@@ -13,7 +16,10 @@
 #include <QToolButton>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
+#include "support/firmware_fixtures.h"
 #include "support/form_fixture.h"
 #include "ui/qt/qt_application.h"
 #include "ui/qt/qt_form_window.h"
@@ -116,6 +122,50 @@ TEST_F(QtWindow, UpdaterModeWindowIsLower)
     EXPECT_EQ(window.ClientArea()->height(), 554 - 113);
     EXPECT_FALSE(window.WidgetOf(form.Panel2)->isVisible());
     EXPECT_EQ(Geometry(form.Panel1).top(), 80);
+}
+
+// Answers the next modal file dialog with a file name, as a user would pick it.
+void AnswerNextFileDialog(const QString& path)
+{
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, path] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            dialog->selectFile(path);
+            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+            timer->deleteLater();
+        }
+    });
+    timer->start(10);
+}
+
+TEST_F(QtWindow, LoadThroughTheFileDialogMakesTheWindowReady)
+{
+    AddDrive().VendorHardwareId = "A3";
+    StartTransport();
+    const auto file = std::filesystem::path(runtime_.Path()) / "fw.yfs";
+    const auto bytes = test::IdentityContainer();
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                 static_cast<std::streamsize>(bytes.size()));
+
+    ui::TQtApplication application;
+    application.Title = "yfs-updater";
+    TMainForm form(application, [] { return LoadParametersFromText(nullptr, 0); });
+    form.FormCreate();
+    ui::TQtFormWindow window(form);
+    application.SetMainWindow(&window);
+    window.show();
+    QApplication::processEvents();
+    ASSERT_FALSE(window.WidgetOf(form.BitBtn2)->isEnabled());
+
+    AnswerNextFileDialog(QString::fromStdString(file.string()));
+    static_cast<QPushButton*>(window.WidgetOf(form.BitBtn1))->click();
+    QApplication::processEvents();
+
+    EXPECT_TRUE(window.WidgetOf(form.BitBtn2)->isEnabled());
+    EXPECT_EQ(static_cast<QLineEdit*>(window.WidgetOf(form.Edit1))->text(), "YOVA    DVD-RW YD-1608   1.08 051201");
+    EXPECT_TRUE(window.WidgetOf(form.Edit1)->isVisible());
+    EXPECT_EQ(static_cast<QLineEdit*>(window.WidgetOf(form.Edit2))->text().size(), 4);
+    if (const char* dir = std::getenv("YFS_SCREENSHOT_DIR")) window.grab().save(QString(dir) + "/loaded.png");
 }
 
 TEST(QtFilters, DialogFiltersBecomeNameFilters)

@@ -1,0 +1,132 @@
+// The packaged updater end to end: firmware packed into a copy of yfs-updater with the maker's
+// tool, simulated drives beside it through the provider plug-in, and the start-up it reports.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "support/firmware_fixtures.h"
+#include "support/run_process.h"
+
+namespace yfs {
+namespace {
+
+namespace fs = std::filesystem;
+using test::IdentityContainer;
+using test::RunProcess;
+
+const char* ThreeDrives =
+    "[drive]\naddress=0:0:0\nvendor=YOVA\nproduct=DVD-RW YD-1608\nrevision=1.07\nvendor-info=050728\n"
+    "hardware-id=A3\ndisc=1\n"
+    "[drive]\naddress=0:1:0\nvendor=YOVA\nproduct=DVD-RW YD-1700\nrevision=1.02\nvendor-info=050301\n"
+    "hardware-id=B4\ndisc=1\n"
+    "[drive]\naddress=1:0:0\nvendor=PIONEER\nproduct=DVD-RW  DVR-110D\nrevision=1.41\ndisc=1\n";
+
+class PackagedUpdater : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir_ = fs::temp_directory_path() /
+               (std::string("yfs-packaged-") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" +
+                std::to_string(::getpid()));
+        fs::create_directories(dir_ / "runtime");
+        fs::permissions(dir_ / "runtime", fs::perms::owner_all);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string File(const std::string& name, const std::vector<std::uint8_t>& bytes)
+    {
+        std::ofstream(dir_ / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                            static_cast<std::streamsize>(bytes.size()));
+        return (dir_ / name).string();
+    }
+    std::string Text(const std::string& name, const std::string& text)
+    {
+        return File(name, std::vector<std::uint8_t>(text.begin(), text.end()));
+    }
+
+    // Packs the given files into a copy of the updater, puts the drives beside it, and returns
+    // what the copy reports at start-up.
+    std::string Start(const std::map<std::string, std::vector<std::uint8_t>>& buffers, const std::string& params,
+                      const std::string& drives = ThreeDrives)
+    {
+        const fs::path app = dir_ / "app";
+        fs::create_directories(app);
+        std::vector<std::string> pack{YFS_TOOL_PATH, "pack", YFS_UPDATER_PATH, "-o", (app / "yfs-updater").string()};
+        for (const auto& [option, bytes] : buffers) {
+            pack.push_back("--" + option);
+            pack.push_back(File(option + ".bin", bytes));
+        }
+        if (!params.empty()) {
+            pack.push_back("--params");
+            pack.push_back(Text("params.ini", params));
+        }
+        const auto packed = RunProcess(pack);
+        EXPECT_EQ(packed.ExitCode, 0) << packed.Err;
+        fs::copy_file(SIM_PROVIDER_PATH, app / "WNASPI32.DLL", fs::copy_options::overwrite_existing);
+        std::ofstream(app / "wnaspi32-sim.ini") << drives;
+        ::setenv("XDG_RUNTIME_DIR", (dir_ / "runtime").c_str(), 1);
+        const auto run = RunProcess({(app / "yfs-updater").string(), "--startup"});
+        EXPECT_EQ(run.ExitCode, 0) << run.Err;
+        return run.Out;
+    }
+    fs::path dir_;
+};
+
+const std::string Updater = "[Main]\r\nUpdater=1\r\n";
+
+TEST_F(PackagedUpdater, UpdaterModeCandidates)
+{
+    struct Case {
+        const char* What;
+        std::map<std::string, std::vector<std::uint8_t>> Buffers;
+        std::string Params;
+        std::vector<std::string> Lines;
+    };
+    const auto a3 = IdentityContainer({.HardwareId = "A3"});
+    const auto b4 = IdentityContainer({.Model = "YOVA    DVD-RW YD-1700  ", .Revision = "1.70", .HardwareId = "B4"});
+    const Case cases[] = {
+        {"one candidate", {{"yfs1", a3}}, Updater,
+         {"drive[0]: YOVA    DVD-RW YD-1608   1.07 \n", "matched: 0\n",
+          "firmware: YOVA    DVD-RW YD-1608   1.08 051201\n", "start: enabled\n"}},
+        {"two candidates: the first drive chooses", {{"yfs1", b4}, {"yfs2", a3}}, Updater,
+         {"drive[0]: YOVA    DVD-RW YD-1608   1.07 \n", "drive[1]: YOVA    DVD-RW YD-1700   1.02 \n",
+          "firmware: YOVA    DVD-RW YD-1608   1.08 051201\n", "start: enabled\n"}},
+        {"three candidates by model",
+         {{"yfs1", IdentityContainer({.Model = "YOVA    DVD-RW YD-1500  ", .HardwareId = "B4"})},
+          {"yfs2", b4},
+          {"yfs3", IdentityContainer({.Model = "YOVA    DVD-RW YD-1900  ", .HardwareId = "B4"})}},
+         Updater + "[Other settings]\r\nModelName=1\r\n",
+         {"matched: 1\n", "firmware: YOVA    DVD-RW YD-1700   1.70 051201\n", "start: enabled\n"}},
+        {"more than one", {{"yfs1", a3}, {"yfs3", a3}}, Updater,
+         {"box: Error: The number of conforming YFS are more than one.\\x0A\n", "start: disabled\n"}},
+        {"no conforming", {{"yfs1", IdentityContainer({.HardwareId = "C5"})}, {"yfs2", IdentityContainer({.HardwareId = "D6"})}},
+         Updater + "[Other settings]\r\nHardwareID=0\r\n", {"box: Error: No conforming YFS\n", "start: disabled\n"}},
+        {"CVT first", {{"cvt", test::CvtFile()}, {"yfs1", a3}}, Updater,
+         {"drive[2]: PIONEER DVD-RW  DVR-110D 1.41 \n", "matched: 0 1 2\n", "firmware: YOVA    XRW-7720K\n",
+          "start: enabled\n"}},
+        {"empty buffers", {}, Updater, {"box: Error: No YFS inside !\n", "start: disabled\n"}},
+    };
+    for (const auto& c : cases) {
+        const std::string out = Start(c.Buffers, c.Params);
+        for (const auto& line : c.Lines) EXPECT_NE(out.find(line), std::string::npos) << c.What << ": " << line << out;
+    }
+}
+
+TEST_F(PackagedUpdater, FileModeListsEveryDrive)
+{
+    const std::string out = Start({}, "");
+    for (const char* line : {"mode: file\n", "drive[0]: YOVA    DVD-RW YD-1608   1.07 050728\n",
+                             "drive[1]: YOVA    DVD-RW YD-1700   1.02 050301\n",
+                             "drive[2]: PIONEER DVD-RW  DVR-110D 1.41 \n", "selected: 0\n", "start: disabled\n",
+                             "status: YOVA    DVD-RW YD-1608  \n", "log: Important Notice:\n"})
+        EXPECT_NE(out.find(line), std::string::npos) << line << out;
+    EXPECT_EQ(out.find("box:"), std::string::npos) << out;
+}
+
+}  // namespace
+}  // namespace yfs
