@@ -66,9 +66,7 @@ void BM_UpdaterStartupThreeCandidatesFourDrives(benchmark::State& state)
     TPassThroughAdapter adapter;
     STransportOptions options;
     options.ProviderDirectory = "/nonexistent";
-    options.PassThroughInit = [&] { return adapter.PassThroughInit(); };
-    options.PassThroughEntryPoints = SAspiEntryPoints{[&] { return adapter.PassThroughSupportInfo(); },
-                                                      [&](void* block) { return adapter.PassThroughSendCommand(block); }};
+    UseAdapter(options, adapter);
     TAtapiImp transport(options);
     TScopedAtapiTransport useTransport(transport);
 

@@ -54,9 +54,7 @@ void BM_BuiltInAdapter_TestUnitReady(benchmark::State& state)
     TPassThroughAdapter adapter;
     STransportOptions options;
     options.ProviderDirectory = "/nonexistent";
-    options.PassThroughInit = [&] { return adapter.PassThroughInit(); };
-    options.PassThroughEntryPoints = SAspiEntryPoints{[&] { return adapter.PassThroughSupportInfo(); },
-                                                      [&](void* block) { return adapter.PassThroughSendCommand(block); }};
+    UseAdapter(options, adapter);
     TAtapiImp transport(options);
     TScopedAtapiTransport use(transport);
     Run(state, TestUnitReady, 0);

@@ -1,5 +1,7 @@
 #include "drive/pass_through_adapter.h"
 
+#include "drive/atapi_transport.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -203,6 +205,14 @@ DWORD TPassThroughAdapter::PassThroughExecCommand(SRB_ExecSCSICmd& block, bool r
     if (row.Handle != INVALID_HANDLE_VALUE) pt.CloseHandle(row.Handle);
     row.Handle = INVALID_HANDLE_VALUE;
     return ReadSrbStatus(block.SRB_Status);
+}
+
+void UseAdapter(STransportOptions& options, TPassThroughAdapter& adapter)
+{
+    options.PassThroughInit = [&adapter] { return adapter.PassThroughInit(); };
+    options.PassThroughEntryPoints =
+        SAspiEntryPoints{[&adapter] { return adapter.PassThroughSupportInfo(); },
+                         [&adapter](void* block) { return adapter.PassThroughSendCommand(block); }};
 }
 
 TPassThroughAdapter& BuiltInPassThroughAdapter()

@@ -47,6 +47,10 @@ private:
     bool initialised_ = false;
 };
 
+// A transport's options that start this adapter instead of the process's own (tests, benchmarks).
+struct STransportOptions;
+void UseAdapter(STransportOptions& options, TPassThroughAdapter& adapter);
+
 // The process's adapter and its two entry points, with the signatures of the ASPI library's.
 TPassThroughAdapter& BuiltInPassThroughAdapter();
 int PassThroughInit();

@@ -24,10 +24,7 @@ public:
         STransportOptions options;
         options.ProviderDirectory = "/nonexistent";
         options.Print = [this](const std::string& line) { Printed.push_back(line); };
-        options.PassThroughInit = [this] { return adapter_.PassThroughInit(); };
-        options.PassThroughEntryPoints = SAspiEntryPoints{
-            [this] { return adapter_.PassThroughSupportInfo(); },
-            [this](void* block) { return adapter_.PassThroughSendCommand(block); }};
+        UseAdapter(options, adapter_);
         return Start(options);
     }
 
