@@ -61,6 +61,21 @@ void BM_LoadScrambledContainer1MiB(benchmark::State& state)
 }
 BENCHMARK(BM_LoadScrambledContainer1MiB);
 
+// The parse alone, into an image the caller keeps from one load to the next.
+void BM_ParseScrambledContainer1MiB(benchmark::State& state)
+{
+    const auto container = ScrambledContainer();
+    std::vector<std::uint8_t> image(yfs::GetYFSLength(container), 0);
+    for (auto _ : state) {
+        yfs::SYFSParameter record;
+        if (!yfs::ParseFirmwareImage(container, record, image)) state.SkipWithError("parse failed");
+        benchmark::DoNotOptimize(image.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * MiB));
+}
+BENCHMARK(BM_ParseScrambledContainer1MiB);
+
 void BM_CheckSum16_1MiB(benchmark::State& state)
 {
     const auto image = RawImage();

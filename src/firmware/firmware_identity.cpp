@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "firmware/error_messages.h"
 
 namespace yfs {
@@ -56,11 +60,26 @@ std::optional<std::size_t> Offset(std::optional<std::size_t> base, std::size_t a
 
 std::uint16_t CheckSum16(const std::uint8_t* bytes, std::size_t length)
 {
-    // The sum wraps modulo 65536, so a 16-bit accumulator is exact; it also lets the compiler sum
-    // in 16-bit vector lanes.
-    std::uint16_t sum = 0;
-    for (std::size_t i = 0; i < length; ++i) sum = static_cast<std::uint16_t>(sum + bytes[i]);
-    return sum;
+    std::uint64_t sum = 0;
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time: the sum of absolute differences against zero adds each group of
+    // eight bytes into a 64-bit lane, which cannot overflow for any buffer that fits in memory.
+    const __m128i zero = _mm_setzero_si128();
+    __m128i lanes = _mm_setzero_si128(), more = _mm_setzero_si128();
+    for (; i + 32 <= length; i += 32) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i + 16));
+        lanes = _mm_add_epi64(lanes, _mm_sad_epu8(a, zero));
+        more = _mm_add_epi64(more, _mm_sad_epu8(b, zero));
+    }
+    lanes = _mm_add_epi64(lanes, more);
+    sum = static_cast<std::uint64_t>(_mm_cvtsi128_si64(lanes)) +
+          static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(lanes, lanes)));
+#endif
+    for (; i < length; ++i) sum += bytes[i];
+    // The checksum is the sum modulo 65536.
+    return static_cast<std::uint16_t>(sum);
 }
 
 std::vector<std::size_t> FindInquiryTemplates(std::span<const std::uint8_t> image)
