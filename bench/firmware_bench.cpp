@@ -17,20 +17,20 @@ constexpr std::size_t MiB = 1 << 20;
 
 std::vector<std::uint8_t> RawImage()
 {
-    yfs::SIdentityImageSpec spec;
-    spec.Size = MiB;
-    spec.Model = "YOVA    DVD-RW YD-1608  ";
-    spec.Revision = "1.07";
-    return yfs::MakeIdentityImage(spec);
+    yfs::SIdentityImageSpec recipe;
+    recipe.Size = MiB;
+    recipe.Model = "YOVA    DVD-RW YD-1608  ";
+    recipe.Revision = "1.07";
+    return yfs::MakeIdentityImage(recipe);
 }
 
 std::vector<std::uint8_t> ScrambledContainer()
 {
-    yfs::SContainerSpec spec;
-    spec.ScrambleMode = yfs::ScrambleModeYfs3;
-    spec.MaxBankSize = 0x10000;
-    spec.Banks = yfs::SplitIntoBanks(RawImage(), 0x10000);  // 16 banks of 64 KiB
-    return yfs::BuildContainer(spec).Bytes;
+    yfs::SContainerSpec recipe;
+    recipe.ScrambleMode = yfs::ScrambleModeYfs3;
+    recipe.MaxBankSize = 0x10000;
+    recipe.Banks = yfs::SplitIntoBanks(RawImage(), 0x10000);  // 16 banks of 64 KiB
+    return yfs::BuildContainer(recipe).Bytes;
 }
 
 void BM_Memcpy1MiB(benchmark::State& state)

@@ -29,12 +29,12 @@ std::vector<std::uint8_t> Candidate(const std::string& model, const std::string&
     image.VendorInfo = "051201";
     image.HardwareIdBlockId = hardwareId;
     image.Seed = seed;
-    SContainerSpec spec;
-    spec.ScrambleMode = 2;
-    spec.AtapiFlashType = 4;
-    spec.Banks = SplitIntoBanks(MakeIdentityImage(image), 0x10000);
-    spec.ReserveBlocks = {{0x1FD00, 0x300}};
-    return BuildContainer(spec).Bytes;
+    SContainerSpec recipe;
+    recipe.ScrambleMode = 2;
+    recipe.AtapiFlashType = 4;
+    recipe.Banks = SplitIntoBanks(MakeIdentityImage(image), 0x10000);
+    recipe.ReserveBlocks = {{0x1FD00, 0x300}};
+    return BuildContainer(recipe).Bytes;
 }
 
 void BM_UpdaterStartupThreeCandidatesFourDrives(benchmark::State& state)

@@ -14,10 +14,10 @@ namespace {
 
 namespace h = yfs_header;
 
-std::uint16_t ImageCheckSumOf(const SContainerSpec& spec)
+std::uint16_t ImageCheckSumOf(const SContainerSpec& recipe)
 {
     std::uint32_t sum = 0;
-    for (const auto& bank : spec.Banks) sum += CheckSum16(bank);
+    for (const auto& bank : recipe.Banks) sum += CheckSum16(bank);
     return static_cast<std::uint16_t>(sum);
 }
 
@@ -26,20 +26,20 @@ SWriteResult Fail(std::string error)
     return {{}, std::move(error)};
 }
 
-SWriteResult BuildOlderLayout(const SContainerSpec& spec, std::vector<std::uint8_t> header)
+SWriteResult BuildOlderLayout(const SContainerSpec& recipe, std::vector<std::uint8_t> header)
 {
-    if (spec.Banks.size() > h::OldMaxBanks) return Fail("the older layout holds at most 38 banks");
-    WriteLe16(&header[h::OldBankCount], static_cast<std::uint16_t>(spec.Banks.size()));
-    header.resize(spec.Banks.size() <= 8 ? h::OldDataShort : h::OldDataLong, 0);
-    for (std::size_t i = 0; i < spec.Banks.size(); ++i) {
+    if (recipe.Banks.size() > h::OldMaxBanks) return Fail("the older layout holds at most 38 banks");
+    WriteLe16(&header[h::OldBankCount], static_cast<std::uint16_t>(recipe.Banks.size()));
+    header.resize(recipe.Banks.size() <= 8 ? h::OldDataShort : h::OldDataLong, 0);
+    for (std::size_t i = 0; i < recipe.Banks.size(); ++i) {
         // Sizes are 16-bit here: a bank holds at most 0xFFFF of its 0x10000-byte stride.
-        if (spec.Banks[i].size() > 0xFFFF)
+        if (recipe.Banks[i].size() > 0xFFFF)
             return Fail("bank " + std::to_string(i) + " is longer than the older layout's 0xFFFF bytes");
-        WriteLe16(&header[h::OldBankSizeTable + 2 * i], static_cast<std::uint16_t>(spec.Banks[i].size()));
+        WriteLe16(&header[h::OldBankSizeTable + 2 * i], static_cast<std::uint16_t>(recipe.Banks[i].size()));
     }
-    for (std::size_t i = 0; i < spec.Banks.size(); ++i) {
-        std::vector<std::uint8_t> bank = spec.Banks[i];
-        if (spec.ScrambleMode == ScrambleModeSelfKeyed && !bank.empty()) {
+    for (std::size_t i = 0; i < recipe.Banks.size(); ++i) {
+        std::vector<std::uint8_t> bank = recipe.Banks[i];
+        if (recipe.ScrambleMode == ScrambleModeSelfKeyed && !bank.empty()) {
             if (bank[0] != SelfKeyAddend)
                 return Fail("bank " + std::to_string(i) +
                             " cannot be stored self-keyed: its first byte must be the self-key addend");
@@ -52,55 +52,55 @@ SWriteResult BuildOlderLayout(const SContainerSpec& spec, std::vector<std::uint8
     return {std::move(header), {}};
 }
 
-SWriteResult BuildYfs3Layout(const SContainerSpec& spec, std::vector<std::uint8_t> header)
+SWriteResult BuildYfs3Layout(const SContainerSpec& recipe, std::vector<std::uint8_t> header)
 {
-    header[h::IdeFlashType] = spec.IdeFlashType;
-    header[h::AtapiFlashType] = spec.AtapiFlashType;
-    std::copy(spec.KeyBytes.begin(), spec.KeyBytes.end(), header.begin() + h::KeyBytes);
-    header[h::KernelType] = spec.AtapiFlashKernelType;
+    header[h::IdeFlashType] = recipe.IdeFlashType;
+    header[h::AtapiFlashType] = recipe.AtapiFlashType;
+    std::copy(recipe.KeyBytes.begin(), recipe.KeyBytes.end(), header.begin() + h::KeyBytes);
+    header[h::KernelType] = recipe.AtapiFlashKernelType;
     header.resize(h::BankSizeTable, 0);
-    WriteLe32(&header[h::BankCount], static_cast<std::uint32_t>(spec.Banks.size()));
-    WriteLe32(&header[h::MaxBankSize], spec.MaxBankSize);
-    WriteLe32(&header[h::ReservedBlockCount], static_cast<std::uint32_t>(spec.ReserveBlocks.size()));
-    WriteLe32(&header[h::KernelBlockAddress], spec.KernelBlockAddress);
-    WriteLe32(&header[h::KernelBlockLength], spec.KernelBlockLength);
+    WriteLe32(&header[h::BankCount], static_cast<std::uint32_t>(recipe.Banks.size()));
+    WriteLe32(&header[h::MaxBankSize], recipe.MaxBankSize);
+    WriteLe32(&header[h::ReservedBlockCount], static_cast<std::uint32_t>(recipe.ReserveBlocks.size()));
+    WriteLe32(&header[h::KernelBlockAddress], recipe.KernelBlockAddress);
+    WriteLe32(&header[h::KernelBlockLength], recipe.KernelBlockLength);
     std::uint8_t word[4];
-    for (std::size_t i = 0; i < spec.Banks.size(); ++i) {
-        if (spec.Banks[i].size() > spec.MaxBankSize)
+    for (std::size_t i = 0; i < recipe.Banks.size(); ++i) {
+        if (recipe.Banks[i].size() > recipe.MaxBankSize)
             return Fail("bank " + std::to_string(i) + " is longer than the stride");
-        WriteLe32(word, static_cast<std::uint32_t>(spec.Banks[i].size()));
+        WriteLe32(word, static_cast<std::uint32_t>(recipe.Banks[i].size()));
         header.insert(header.end(), word, word + 4);
     }
-    for (const auto& block : spec.ReserveBlocks) {
+    for (const auto& block : recipe.ReserveBlocks) {
         WriteLe32(word, block.Address);
         header.insert(header.end(), word, word + 4);
         WriteLe32(word, block.Length);
         header.insert(header.end(), word, word + 4);
     }
-    const std::uint8_t key = DeriveScrambleKey(spec.KeyBytes.data());
-    for (const auto& plain : spec.Banks) {
+    const std::uint8_t key = DeriveScrambleKey(recipe.KeyBytes.data());
+    for (const auto& plain : recipe.Banks) {
         const std::size_t at = header.size();
         header.insert(header.end(), plain.begin(), plain.end());
-        if (spec.ScrambleMode == ScrambleModeYfs3) ScrambleBlock(header.data() + at, plain.size(), key);
+        if (recipe.ScrambleMode == ScrambleModeYfs3) ScrambleBlock(header.data() + at, plain.size(), key);
     }
     return {std::move(header), {}};
 }
 
 }  // namespace
 
-SWriteResult BuildContainer(const SContainerSpec& spec)
+SWriteResult BuildContainer(const SContainerSpec& recipe)
 {
     std::vector<std::uint8_t> header(h::BankCount, 0);
     std::copy(YfsMagic.begin(), YfsMagic.end(), header.begin());
-    header[h::FormatVersion] = static_cast<std::uint8_t>(spec.FormatVersion);
-    header[h::ScrambleMode] = spec.ScrambleMode;
-    WriteLe16(&header[h::HeaderCheckSum], spec.HeaderCheckSum.value_or(ImageCheckSumOf(spec)));
-    switch (spec.FormatVersion) {
-    case '3': return BuildYfs3Layout(spec, std::move(header));
+    header[h::FormatVersion] = static_cast<std::uint8_t>(recipe.FormatVersion);
+    header[h::ScrambleMode] = recipe.ScrambleMode;
+    WriteLe16(&header[h::HeaderCheckSum], recipe.HeaderCheckSum.value_or(ImageCheckSumOf(recipe)));
+    switch (recipe.FormatVersion) {
+    case '3': return BuildYfs3Layout(recipe, std::move(header));
     case ' ':
     case '1':
-    case '2': return BuildOlderLayout(spec, std::move(header));
-    default: return Fail(std::string("unknown format version '") + spec.FormatVersion + "'");
+    case '2': return BuildOlderLayout(recipe, std::move(header));
+    default: return Fail(std::string("unknown format version '") + recipe.FormatVersion + "'");
     }
 }
 

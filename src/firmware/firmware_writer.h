@@ -35,7 +35,7 @@ struct SWriteResult {
     std::string Error;  // empty on success
 };
 
-SWriteResult BuildContainer(const SContainerSpec& spec);
+SWriteResult BuildContainer(const SContainerSpec& recipe);
 
 // Cuts a raw image into banks of `bankSize` bytes; the last bank may be shorter.
 std::vector<std::vector<std::uint8_t>> SplitIntoBanks(std::span<const std::uint8_t> image, std::uint32_t bankSize);

@@ -34,10 +34,10 @@ void PutDcBlock(std::vector<std::uint8_t>& image, std::size_t t, const std::stri
 
 }  // namespace
 
-std::vector<std::uint8_t> MakeIdentityImage(const SIdentityImageSpec& spec)
+std::vector<std::uint8_t> MakeIdentityImage(const SIdentityImageSpec& recipe)
 {
-    std::vector<std::uint8_t> image(spec.Size);
-    std::uint32_t state = spec.Seed == 0 ? 1 : spec.Seed;
+    std::vector<std::uint8_t> image(recipe.Size);
+    std::uint32_t state = recipe.Seed == 0 ? 1 : recipe.Seed;
     for (auto& byte : image) {
         state ^= state << 13;
         state ^= state >> 17;
@@ -46,25 +46,25 @@ std::vector<std::uint8_t> MakeIdentityImage(const SIdentityImageSpec& spec)
         if (b == 0x05 || b == 'Y') b ^= 0x40;
         byte = b;
     }
-    const std::size_t t = spec.TemplateOffset;
+    const std::size_t t = recipe.TemplateOffset;
     if (t < 12) throw std::invalid_argument("the template needs 12 bytes in front of it");
-    PutTemplate(image, t, spec.Model, spec.Revision, spec.TemplateHardwareId, spec.VendorInfo);
-    if (spec.DcVendorInfo) PutDcBlock(image, t, *spec.DcVendorInfo);
-    if (spec.HwFieldId) {
+    PutTemplate(image, t, recipe.Model, recipe.Revision, recipe.TemplateHardwareId, recipe.VendorInfo);
+    if (recipe.DcVendorInfo) PutDcBlock(image, t, *recipe.DcVendorInfo);
+    if (recipe.HwFieldId) {
         PutField(image, t - 4, "HW", 2);
-        PutField(image, t - 2, *spec.HwFieldId, 2);
+        PutField(image, t - 2, *recipe.HwFieldId, 2);
     }
-    if (spec.SecondRevision) {
-        PutTemplate(image, spec.SecondTemplateOffset, spec.Model, *spec.SecondRevision, spec.TemplateHardwareId,
-                    spec.SecondVendorInfo.value_or(spec.VendorInfo));
-        if (spec.SecondDcVendorInfo) PutDcBlock(image, spec.SecondTemplateOffset, *spec.SecondDcVendorInfo);
+    if (recipe.SecondRevision) {
+        PutTemplate(image, recipe.SecondTemplateOffset, recipe.Model, *recipe.SecondRevision, recipe.TemplateHardwareId,
+                    recipe.SecondVendorInfo.value_or(recipe.VendorInfo));
+        if (recipe.SecondDcVendorInfo) PutDcBlock(image, recipe.SecondTemplateOffset, *recipe.SecondDcVendorInfo);
     }
-    if (spec.HardwareIdBlockId) {
-        const std::size_t b = spec.HardwareIdBlockOffset;
+    if (recipe.HardwareIdBlockId) {
+        const std::size_t b = recipe.HardwareIdBlockOffset;
         PutField(image, b, "YOVA", 4);
         PutField(image, b + 4, std::string(12, '\0'), 12);
         PutField(image, b + 16, "HW", 2);
-        PutField(image, b + 18, *spec.HardwareIdBlockId, 2);
+        PutField(image, b + 18, *recipe.HardwareIdBlockId, 2);
     }
     return image;
 }

@@ -31,6 +31,6 @@ struct SIdentityImageSpec {
 
 // Fields shorter than their width are zero-padded; longer ones are cut. The filler never holds
 // the byte 0x05 or the letter 'Y', so no structure is found where none was placed.
-std::vector<std::uint8_t> MakeIdentityImage(const SIdentityImageSpec& spec);
+std::vector<std::uint8_t> MakeIdentityImage(const SIdentityImageSpec& recipe);
 
 }  // namespace yfs

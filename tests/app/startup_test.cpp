@@ -192,7 +192,7 @@ TEST_F(Startup, ReservedBlocksAreClearedBeforeTheChecksum)
     AddDrive().VendorHardwareId = "A3";
     auto container = IdentityContainer({}, false, {{0x100, 3}});
     // Put the bytes 1, 2, 3 into the reserved block and keep the header checksum consistent.
-    SContainerSpec spec;
+    SContainerSpec recipe;
     SIdentityImageSpec image;
     image.Size = 0x20000;
     image.Model = "YOVA    DVD-RW YD-1608  ";
@@ -202,9 +202,9 @@ TEST_F(Startup, ReservedBlocksAreClearedBeforeTheChecksum)
     raw[0x100] = 1;
     raw[0x101] = 2;
     raw[0x102] = 3;
-    spec.Banks = SplitIntoBanks(raw, 0x10000);
-    spec.ReserveBlocks = {{0x100, 3}};
-    const auto file = BuildContainer(spec).Bytes;
+    recipe.Banks = SplitIntoBanks(raw, 0x10000);
+    recipe.ReserveBlocks = {{0x100, 3}};
+    const auto file = BuildContainer(recipe).Bytes;
     const std::uint16_t header = CheckSum16(raw);
     Payload.Fill(EPayloadBuffer::Yfs1, file);
     TMainForm& form = Create(Updater);
@@ -222,10 +222,10 @@ TEST_F(Startup, OlderLayoutReservedBlocksPastASmallImageAreClearedOnlyInside)
     image.Revision = "1.08";
     image.HardwareIdBlockId = "A3";
     auto raw = MakeIdentityImage(image);
-    SContainerSpec spec;
-    spec.FormatVersion = '1';
-    spec.Banks = {raw};
-    Payload.Fill(EPayloadBuffer::Yfs1, BuildContainer(spec).Bytes);
+    SContainerSpec recipe;
+    recipe.FormatVersion = '1';
+    recipe.Banks = {raw};
+    Payload.Fill(EPayloadBuffer::Yfs1, BuildContainer(recipe).Bytes);
     TMainForm& form = Create(Updater);
     ASSERT_TRUE(app_.Boxes.empty()) << BoxTexts()[0];
     EXPECT_EQ(form.ImageCheckSum, CheckSum16(raw));

@@ -16,13 +16,13 @@ const std::string Model = "YOVA    DVD-RW YD-1608  ";
 
 SIdentityImageSpec Spec()
 {
-    SIdentityImageSpec spec;
-    spec.Size = 0x8000;
-    spec.Model = Model;
-    spec.Revision = "1.07";
-    spec.VendorInfo = "050728";
-    spec.TemplateHardwareId = "T1";
-    return spec;
+    SIdentityImageSpec recipe;
+    recipe.Size = 0x8000;
+    recipe.Model = Model;
+    recipe.Revision = "1.07";
+    recipe.VendorInfo = "050728";
+    recipe.TemplateHardwareId = "T1";
+    return recipe;
 }
 
 TEST(CheckSum16, WrapsAt65536)
@@ -83,9 +83,9 @@ TEST(FirmwareIdentity, ReadsTheFieldsTheStructuresSelect)
          std::string(MissingFirmwareIdentity), "T1"},
     };
     for (const auto& c : cases) {
-        SIdentityImageSpec spec = Spec();
-        c.Shape(spec);
-        const Bytes image = MakeIdentityImage(spec);
+        SIdentityImageSpec recipe = Spec();
+        c.Shape(recipe);
+        const Bytes image = MakeIdentityImage(recipe);
         EXPECT_EQ(GetFirmwareModelName(image), Model) << c.What;
         EXPECT_EQ(GetFirmwareVersion(image, c.FlashType), c.Revision) << c.What;
         EXPECT_EQ(GetFirmwareVendorInfo(image, c.FlashType), c.VendorInfo) << c.What;
@@ -95,9 +95,9 @@ TEST(FirmwareIdentity, ReadsTheFieldsTheStructuresSelect)
 
 TEST(FirmwareIdentity, TextsEndAtTheFirstZeroByte)
 {
-    SIdentityImageSpec spec = Spec();
-    spec.Model = std::string("YOVA    DV") + '\0' + "D-RW YD-1608  ";
-    EXPECT_EQ(GetFirmwareModelName(MakeIdentityImage(spec)), "YOVA    DV");
+    SIdentityImageSpec recipe = Spec();
+    recipe.Model = std::string("YOVA    DV") + '\0' + "D-RW YD-1608  ";
+    EXPECT_EQ(GetFirmwareModelName(MakeIdentityImage(recipe)), "YOVA    DV");
 }
 
 TEST(FirmwareIdentity, MissingOrCutOffStructuresMatchNoDrive)

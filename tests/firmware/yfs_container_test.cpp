@@ -38,11 +38,11 @@ SParsed Parse(const Bytes& buffer, SYFSParameter start = {})
 }
 
 // The image the banks unpack to: bank i at i * stride, the rest of each stride zero.
-Bytes ExpectedImage(const SContainerSpec& spec, std::uint32_t stride)
+Bytes ExpectedImage(const SContainerSpec& recipe, std::uint32_t stride)
 {
-    Bytes image(spec.Banks.size() * std::size_t{stride}, 0);
-    for (std::size_t i = 0; i < spec.Banks.size(); ++i)
-        std::copy(spec.Banks[i].begin(), spec.Banks[i].end(), image.begin() + static_cast<std::ptrdiff_t>(i * stride));
+    Bytes image(recipe.Banks.size() * std::size_t{stride}, 0);
+    for (std::size_t i = 0; i < recipe.Banks.size(); ++i)
+        std::copy(recipe.Banks[i].begin(), recipe.Banks[i].end(), image.begin() + static_cast<std::ptrdiff_t>(i * stride));
     return image;
 }
 
@@ -61,37 +61,37 @@ TEST(YfsContainer, RoundTripsEveryLayoutAndScrambleMode)
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string("format '") + c.Format + "' scramble " + std::to_string(c.Scramble) + " banks " +
                      std::to_string(c.BankCount));
-        SContainerSpec spec;
-        spec.FormatVersion = c.Format;
-        spec.ScrambleMode = c.Scramble;
-        spec.MaxBankSize = c.Stride;
-        spec.IdeFlashType = 3;
-        spec.AtapiFlashType = 7;
-        spec.AtapiFlashKernelType = 9;
-        spec.KernelBlockAddress = 0x1234;
-        spec.KernelBlockLength = 0x56;
-        if (c.Format == '3' && c.BankCount > 0) spec.ReserveBlocks = {{0x10, 0x20}, {0x100, 0}};
+        SContainerSpec recipe;
+        recipe.FormatVersion = c.Format;
+        recipe.ScrambleMode = c.Scramble;
+        recipe.MaxBankSize = c.Stride;
+        recipe.IdeFlashType = 3;
+        recipe.AtapiFlashType = 7;
+        recipe.AtapiFlashKernelType = 9;
+        recipe.KernelBlockAddress = 0x1234;
+        recipe.KernelBlockLength = 0x56;
+        if (c.Format == '3' && c.BankCount > 0) recipe.ReserveBlocks = {{0x10, 0x20}, {0x100, 0}};
         for (std::size_t i = 0; i < c.BankCount; ++i) {
             // Banks shorter than the stride leave the rest of their stride zero.
             Bytes bank = Pattern(c.Stride - 3 * i - 1, static_cast<std::uint8_t>(i));
             if (c.Format != '3' && c.Scramble == 1) bank[0] = SelfKeyAddend;
-            spec.Banks.push_back(std::move(bank));
+            recipe.Banks.push_back(std::move(bank));
         }
-        const SWriteResult written = BuildContainer(spec);
+        const SWriteResult written = BuildContainer(recipe);
         ASSERT_EQ(written.Error, "");
         EXPECT_EQ(GetYFSLength(written.Bytes), c.BankCount * c.Stride);
         const SParsed parsed = Parse(written.Bytes);
         ASSERT_TRUE(parsed.Ok);
-        EXPECT_EQ(parsed.Image, ExpectedImage(spec, c.Stride));
+        EXPECT_EQ(parsed.Image, ExpectedImage(recipe, c.Stride));
         EXPECT_EQ(parsed.Record.HeaderCheckSum, CheckSum16(parsed.Image));
         ASSERT_EQ(parsed.Record.BankSizes.size(), c.BankCount);
-        for (std::size_t i = 0; i < c.BankCount; ++i) EXPECT_EQ(parsed.Record.BankSizes[i], spec.Banks[i].size());
+        for (std::size_t i = 0; i < c.BankCount; ++i) EXPECT_EQ(parsed.Record.BankSizes[i], recipe.Banks[i].size());
         if (c.Format == '3') {
             EXPECT_EQ(parsed.Record.IdeFlashType, 3);
             EXPECT_EQ(parsed.Record.AtapiFlashType, 7);
             EXPECT_EQ(parsed.Record.AtapiFlashKernelType, 9);
             EXPECT_EQ(parsed.Record.MaxBankSize, c.Stride);
-            EXPECT_EQ(parsed.Record.ReserveBlocks, spec.ReserveBlocks);
+            EXPECT_EQ(parsed.Record.ReserveBlocks, recipe.ReserveBlocks);
             EXPECT_EQ(parsed.Record.KernelBlockAddress, 0x1234u);
             EXPECT_EQ(parsed.Record.KernelBlockLength, 0x56u);
         } else {
@@ -110,10 +110,10 @@ TEST(YfsContainer, RoundTripsEveryLayoutAndScrambleMode)
 TEST(YfsContainer, OlderLayoutDataStartsAt0x40UpTo8BanksElse0x70)
 {
     for (std::size_t banks : {8u, 9u}) {
-        SContainerSpec spec;
-        spec.FormatVersion = '1';
-        spec.Banks.assign(banks, Bytes{0xAA, 0xBB});
-        const Bytes file = BuildContainer(spec).Bytes;
+        SContainerSpec recipe;
+        recipe.FormatVersion = '1';
+        recipe.Banks.assign(banks, Bytes{0xAA, 0xBB});
+        const Bytes file = BuildContainer(recipe).Bytes;
         const std::size_t data = banks <= 8 ? 0x40 : 0x70;
         ASSERT_EQ(file.size(), data + 2 * banks);
         EXPECT_EQ(file[data], 0xAA);
@@ -124,14 +124,14 @@ TEST(YfsContainer, OlderLayoutDataStartsAt0x40UpTo8BanksElse0x70)
 TEST(YfsContainer, ScrambleModeOfTheOtherLayoutLeavesBanksAsStored)
 {
     for (char format : {'3', '2'}) {
-        SContainerSpec spec;
-        spec.FormatVersion = format;
-        spec.Banks = {Pattern(64, 1)};
-        Bytes file = BuildContainer(spec).Bytes;
+        SContainerSpec recipe;
+        recipe.FormatVersion = format;
+        recipe.Banks = {Pattern(64, 1)};
+        Bytes file = BuildContainer(recipe).Bytes;
         file[yfs_header::ScrambleMode] = format == '3' ? 1 : 2;
         const SParsed parsed = Parse(file);
         ASSERT_TRUE(parsed.Ok);
-        EXPECT_TRUE(std::equal(spec.Banks[0].begin(), spec.Banks[0].end(), parsed.Image.begin())) << format;
+        EXPECT_TRUE(std::equal(recipe.Banks[0].begin(), recipe.Banks[0].end(), parsed.Image.begin())) << format;
     }
 }
 
@@ -173,11 +173,11 @@ TEST(YfsContainer, ParsingAContainerKeepsTheCvtFieldsOfTheRecord)
 // Headers that lie about the buffer are refused, with the record and image left alone.
 TEST(YfsContainer, RefusesHeadersThatDoNotFitTheBuffer)
 {
-    SContainerSpec spec;
-    spec.MaxBankSize = 0x100;
-    spec.Banks = {Pattern(0x100, 1), Pattern(0x80, 2)};
-    spec.ReserveBlocks = {{0x10, 0x10}};
-    const Bytes good = BuildContainer(spec).Bytes;
+    SContainerSpec recipe;
+    recipe.MaxBankSize = 0x100;
+    recipe.Banks = {Pattern(0x100, 1), Pattern(0x80, 2)};
+    recipe.ReserveBlocks = {{0x10, 0x10}};
+    const Bytes good = BuildContainer(recipe).Bytes;
     const std::size_t reservedTable = yfs_header::BankSizeTable + 8;
 
     struct Case {
@@ -223,10 +223,10 @@ TEST(YfsContainer, RefusesHeadersThatDoNotFitTheBuffer)
 
 TEST(YfsContainer, RefusesOlderLayoutsWithMoreThan38Banks)
 {
-    SContainerSpec spec;
-    spec.FormatVersion = '2';
-    spec.Banks.assign(38, Bytes{1});
-    Bytes file = BuildContainer(spec).Bytes;
+    SContainerSpec recipe;
+    recipe.FormatVersion = '2';
+    recipe.Banks.assign(38, Bytes{1});
+    Bytes file = BuildContainer(recipe).Bytes;
     ASSERT_TRUE(Parse(file).Ok);
     WriteLe16(&file[yfs_header::OldBankCount], 39);
     file.resize(0x200, 0);
@@ -239,12 +239,12 @@ TEST(YfsContainer, RefusesOlderLayoutsWithMoreThan38Banks)
 
 TEST(YfsContainer, EveryTruncationOfAValidContainerIsHandled)
 {
-    SContainerSpec spec;
-    spec.ScrambleMode = 2;
-    spec.MaxBankSize = 0x40;
-    spec.Banks = {Pattern(0x40, 1), Pattern(0x20, 2)};
-    spec.ReserveBlocks = {{0, 4}};
-    const Bytes good = BuildContainer(spec).Bytes;
+    SContainerSpec recipe;
+    recipe.ScrambleMode = 2;
+    recipe.MaxBankSize = 0x40;
+    recipe.Banks = {Pattern(0x40, 1), Pattern(0x20, 2)};
+    recipe.ReserveBlocks = {{0, 4}};
+    const Bytes good = BuildContainer(recipe).Bytes;
     for (std::size_t n = 0; n < good.size(); ++n) {
         const Bytes cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(n));
         EXPECT_FALSE(Parse(cut).Ok) << n;
@@ -254,11 +254,11 @@ TEST(YfsContainer, EveryTruncationOfAValidContainerIsHandled)
 
 TEST(YfsContainer, SelfKeyedWriterNeedsTheAddendAsFirstByte)
 {
-    SContainerSpec spec;
-    spec.FormatVersion = '1';
-    spec.ScrambleMode = 1;
-    spec.Banks = {Bytes{0x00, 1, 2}};
-    EXPECT_NE(BuildContainer(spec).Error.find("self-key"), std::string::npos);
+    SContainerSpec recipe;
+    recipe.FormatVersion = '1';
+    recipe.ScrambleMode = 1;
+    recipe.Banks = {Bytes{0x00, 1, 2}};
+    EXPECT_NE(BuildContainer(recipe).Error.find("self-key"), std::string::npos);
 }
 
 }  // namespace

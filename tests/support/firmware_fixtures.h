@@ -27,12 +27,12 @@ inline std::vector<std::uint8_t> IdentityContainer(const SFirmwareIdentity& id =
     image.VendorInfo = id.VendorInfo;
     image.HardwareIdBlockId = id.HardwareId;
     image.Seed = seed;
-    SContainerSpec spec;
-    spec.ScrambleMode = scrambled ? 2 : 0;
-    spec.AtapiFlashType = 4;
-    spec.Banks = SplitIntoBanks(MakeIdentityImage(image), 0x10000);
-    spec.ReserveBlocks = std::move(reserve);
-    return BuildContainer(spec).Bytes;
+    SContainerSpec recipe;
+    recipe.ScrambleMode = scrambled ? 2 : 0;
+    recipe.AtapiFlashType = 4;
+    recipe.Banks = SplitIntoBanks(MakeIdentityImage(image), 0x10000);
+    recipe.ReserveBlocks = std::move(reserve);
+    return BuildContainer(recipe).Bytes;
 }
 
 inline std::vector<std::uint8_t> CvtFile(std::size_t blocks = 2, const std::string& ident = "Philips CDD5301")

@@ -35,34 +35,34 @@ int Fail(const std::string& message)
 
 int RunBuild(const SBuildOptions& o)
 {
-    SContainerSpec spec;
+    SContainerSpec recipe;
     if (o.Format.size() != 1 || std::string(" 123").find(o.Format[0]) == std::string::npos)
         return Fail("--format must be 3, 2, 1 or a blank");
-    spec.FormatVersion = o.Format[0];
-    const bool older = spec.FormatVersion != '3';
-    spec.ScrambleMode = o.Scramble ? (older ? 1 : 2) : 0;
-    spec.IdeFlashType = static_cast<std::uint8_t>(o.IdeType);
-    spec.AtapiFlashType = static_cast<std::uint8_t>(o.AtapiType);
-    spec.AtapiFlashKernelType = static_cast<std::uint8_t>(o.KernelType);
-    spec.MaxBankSize = older ? 0x10000 : o.Stride;
-    for (std::size_t i = 0; i < 4; ++i) spec.KeyBytes[i] = static_cast<std::uint8_t>(o.KeyBytes[i]);
-    for (std::size_t i = 0; i + 1 < o.Reserve.size(); i += 2) spec.ReserveBlocks.push_back({o.Reserve[i], o.Reserve[i + 1]});
+    recipe.FormatVersion = o.Format[0];
+    const bool older = recipe.FormatVersion != '3';
+    recipe.ScrambleMode = o.Scramble ? (older ? 1 : 2) : 0;
+    recipe.IdeFlashType = static_cast<std::uint8_t>(o.IdeType);
+    recipe.AtapiFlashType = static_cast<std::uint8_t>(o.AtapiType);
+    recipe.AtapiFlashKernelType = static_cast<std::uint8_t>(o.KernelType);
+    recipe.MaxBankSize = older ? 0x10000 : o.Stride;
+    for (std::size_t i = 0; i < 4; ++i) recipe.KeyBytes[i] = static_cast<std::uint8_t>(o.KeyBytes[i]);
+    for (std::size_t i = 0; i + 1 < o.Reserve.size(); i += 2) recipe.ReserveBlocks.push_back({o.Reserve[i], o.Reserve[i + 1]});
     if (!o.KernelBlock.empty()) {
-        spec.KernelBlockAddress = o.KernelBlock[0];
-        spec.KernelBlockLength = o.KernelBlock[1];
+        recipe.KernelBlockAddress = o.KernelBlock[0];
+        recipe.KernelBlockLength = o.KernelBlock[1];
     }
-    if (o.CheckSum) spec.HeaderCheckSum = static_cast<std::uint16_t>(*o.CheckSum);
+    if (o.CheckSum) recipe.HeaderCheckSum = static_cast<std::uint16_t>(*o.CheckSum);
     if (!o.Image.empty()) {
         SReadResult image = ReadWholeFile(o.Image);
         if (!image.Bytes) return Fail(image.Error);
-        spec.Banks = SplitIntoBanks(*image.Bytes, spec.MaxBankSize);
+        recipe.Banks = SplitIntoBanks(*image.Bytes, recipe.MaxBankSize);
     }
     for (const auto& path : o.BankFiles) {
         SReadResult bank = ReadWholeFile(path);
         if (!bank.Bytes) return Fail(bank.Error);
-        spec.Banks.push_back(std::move(*bank.Bytes));
+        recipe.Banks.push_back(std::move(*bank.Bytes));
     }
-    SWriteResult written = BuildContainer(spec);
+    SWriteResult written = BuildContainer(recipe);
     if (!written.Error.empty()) return Fail(written.Error);
     const std::string error = WriteFileAtomically(o.Output, written.Bytes, 0644);
     return error.empty() ? 0 : Fail(error);

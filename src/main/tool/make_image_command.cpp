@@ -33,14 +33,14 @@ void AddMakeImageCommand(CLI::App& app, int& exitCode)
     cmd->add_option("--second-revision", o->Second, "revision in a second template (MTK6 firmware)");
     cmd->add_option("--seed", o->Spec.Seed, "seed of the filler bytes");
     cmd->callback([o, &exitCode] {
-        SIdentityImageSpec spec = o->Spec;
-        if (!o->Dc.empty()) spec.DcVendorInfo = o->Dc;
-        if (!o->HwField.empty()) spec.HwFieldId = o->HwField;
-        if (!o->HwBlock.empty()) spec.HardwareIdBlockId = o->HwBlock;
-        if (!o->Second.empty()) spec.SecondRevision = o->Second;
+        SIdentityImageSpec recipe = o->Spec;
+        if (!o->Dc.empty()) recipe.DcVendorInfo = o->Dc;
+        if (!o->HwField.empty()) recipe.HwFieldId = o->HwField;
+        if (!o->HwBlock.empty()) recipe.HardwareIdBlockId = o->HwBlock;
+        if (!o->Second.empty()) recipe.SecondRevision = o->Second;
         std::string error;
         try {
-            error = WriteFileAtomically(o->Output, MakeIdentityImage(spec), 0644);
+            error = WriteFileAtomically(o->Output, MakeIdentityImage(recipe), 0644);
         } catch (const std::invalid_argument& e) {
             error = e.what();
         }
