@@ -85,7 +85,8 @@ SCommandOutcome TSimDrive::Execute(const std::uint8_t cdb[12], std::uint8_t* dat
         UnitAttentionPending = false;
         outcome = Check(MediumChanged);
     } else {
-        outcome = Run(cdb, data, length, direction);
+        const std::uint32_t room = direction == EDataDirection::In ? std::min(length, MaxReplyBytes) : length;
+        outcome = Run(cdb, data, room, direction);
     }
     if (!outcome.Good) lastSense_ = outcome.Sense;
     const char* dir = direction == EDataDirection::In ? "in" : direction == EDataDirection::Out ? "out" : "none";

@@ -61,6 +61,8 @@ public:
     int BecomingReadyCount = 0;  // TEST UNIT READY answers NOT READY, becoming ready, this often
     bool UnitAttentionPending = false;
     bool Gone = false;  // the drive has disappeared from the bus
+    // A drive that answers with fewer bytes than asked: no reply is longer than this.
+    std::uint32_t MaxReplyBytes = 0xFFFFFFFF;
 
     // Vendor pages; none means the drive does not offer the page.
     std::optional<std::array<bool, 13>> CapabilityItems;  // items 1-12

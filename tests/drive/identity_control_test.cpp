@@ -63,6 +63,25 @@ TEST_F(DriveTest, VanishedDriveGivesEmptyTextsAndFalseResults)
     EXPECT_FALSE(ReadDriveChecksumPage(0, page));
 }
 
+TEST_F(DriveTest, ShortRepliesGiveShortTextsAndFalseResults)
+{
+    sim::TSimDrive& drive = AddDrive();
+    drive.CapabilityItems = std::array<bool, 13>{};
+    drive.FirmwareChecksum = 0x1234;
+    Start();
+    drive.MaxReplyBytes = 10;
+    EXPECT_EQ(ReadDriveModelName(0), "YO");  // the rest of the field was never sent
+    EXPECT_EQ(ReadDriveRevision(0), "");
+    EXPECT_EQ(ReadDriveHardwareId(0), "");
+    drive.MaxReplyBytes = 2;  // the page signature alone, without its length byte
+    BYTE page[VendorPageBufferSize] = {};
+    EXPECT_TRUE(QueryDriveCapability(0, page, 0));
+    EXPECT_FALSE(QueryDriveCapability(0, page, 5));
+    BYTE sums[VendorPageBufferSize] = {};
+    EXPECT_TRUE(ReadDriveChecksumPage(0, sums));
+    EXPECT_EQ(sums[6], 0);  // the checksum bytes never came
+}
+
 TEST_F(DriveTest, TrayAndMedium)
 {
     sim::TSimDrive& drive = AddDrive();
