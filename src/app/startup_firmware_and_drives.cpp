@@ -1,8 +1,6 @@
 // The second half of start-up: the firmware from the payload buffers (Updater mode) or the list
 // of CD-ROM drives (file mode).
 
-#include <algorithm>
-
 #include "app/main_form.h"
 #include "drive/drive_identity.h"
 #include "firmware/check_firmware.h"
@@ -30,12 +28,7 @@ bool TMainForm::StartupFirmwareAndDrives()
         ShowError("No Drive found !");
         return false;
     }
-    for (EDriveIndex d : drives) {
-        const std::string model = ReadDriveModelName(d);
-        std::string line = model + " " + ReadDriveRevision(d) + " ";
-        if (model.compare(0, 7, "PIONEER") != 0) line += ReadDriveVendorInfo(d);
-        SelDevice.AddItem(line);
-    }
+    for (EDriveIndex d : drives) SelDevice.AddItem(DriveSelectorLine(d, true));
     SelDevice.SetItemIndex(0);
     StatusBar1.SetPanelText(0, SelDevice.SelectedText().substr(0, 24));
     SelDevice.SetEnabled(true);
@@ -70,34 +63,24 @@ bool TMainForm::StartupFromPayload()
             SFirmwareCandidate& slot = f.Candidates[i];
             const std::span<const std::uint8_t> content = payload_(YfsBuffers[i]);
             const std::uint32_t length = GetYFSLength(content);
-            if (length == 0) {
-                slot.Valid = false;
-                continue;
-            }
-            if (!IsParseableFirmware(content)) {
-                slot.Valid = false;
+            if (length == 0 || !IsParseableFirmware(content)) {
+                slot.Drop();
                 continue;
             }
             slot.Image.assign(length, 0);
             slot.ImageLength = length;
-            if (ParseFirmwareImage(content, slot.Record, slot.Image)) {
+            if (ParseFirmwareImage(content, slot.Record, slot.Image))
                 ++f.CandidateCount;
-            } else {
-                slot.Image.clear();
-                slot.Image.shrink_to_fit();
-                slot.Valid = false;
-            }
+            else
+                slot.Drop();
         }
-        const auto valid = std::count_if(f.Candidates.begin(), f.Candidates.end(),
-                                         [](const SFirmwareCandidate& s) { return s.Valid; });
+        const int valid = f.ValidCandidateCount();
         if (valid == 0) {
             ShowError("No YFS inside !");
             return false;
         }
         if (valid == 1) {
-            const auto slot = std::find_if(f.Candidates.begin(), f.Candidates.end(),
-                                           [](const SFirmwareCandidate& s) { return s.Valid; });
-            f.PromoteCandidate(static_cast<std::size_t>(slot - f.Candidates.begin()));
+            f.PromoteFirstValidCandidate();
             f.FirmwareChosen = true;
         }
     }

@@ -71,4 +71,17 @@ std::string ReadDriveHardwareId(EDriveIndex drive)
     return Field(reply, 38, 2);
 }
 
+bool IsPioneerModel(const std::string& model)
+{
+    return model.compare(0, 7, "PIONEER") == 0;
+}
+
+std::string DriveSelectorLine(EDriveIndex drive, bool withVendorInfo)
+{
+    const std::string model = ReadDriveModelName(drive);
+    std::string line = model + " " + ReadDriveRevision(drive) + " ";
+    if (withVendorInfo && !IsPioneerModel(model)) line += ReadDriveVendorInfo(drive);
+    return line;
+}
+
 }  // namespace yfs

@@ -19,4 +19,11 @@ std::string ReadDriveVendorInfo(EDriveIndex drive); // INQUIRY bytes 40-45
 // From the vendor hardware-ID reply ("YOVA" ... bytes 18-19), else INQUIRY bytes 38-39.
 std::string ReadDriveHardwareId(EDriveIndex drive);
 
+// A model text of the maker whose drives carry no vendor info worth showing.
+bool IsPioneerModel(const std::string& model);
+
+// A line of the drive selector: model, a blank, revision, a blank, and the vendor info when it is
+// wanted and the drive is no "PIONEER".
+std::string DriveSelectorLine(EDriveIndex drive, bool withVendorInfo);
+
 }  // namespace yfs

@@ -14,35 +14,13 @@ namespace yfs {
 
 namespace {
 
-std::span<const std::uint8_t> CurrentImage(const SLoadedFirmware& f)
-{
-    return {f.FirmwareData.data(), std::min<std::size_t>(f.FirmwareDataLength, f.FirmwareData.size())};
-}
-
-std::span<const std::uint8_t> SlotImage(const SFirmwareCandidate& slot)
-{
-    return {slot.Image.data(), std::min<std::size_t>(slot.ImageLength, slot.Image.size())};
-}
-
-void ReleaseSlot(SFirmwareCandidate& slot)
-{
-    slot.Image.clear();
-    slot.Image.shrink_to_fit();
-    slot.Valid = false;
-}
-
-bool StartsWithPioneer(const std::string& model)
-{
-    return model.compare(0, 7, "PIONEER") == 0;
-}
-
 // True when a drive text passes: the single firmware carries it, or some valid candidate does.
 template <class Reader>
 bool AnyFirmwareCarries(const SLoadedFirmware& f, bool candidates, const std::string& driveText, Reader read)
 {
-    if (!candidates) return read(CurrentImage(f)) == driveText;
+    if (!candidates) return read(f.CurrentImage()) == driveText;
     return std::any_of(f.Candidates.begin(), f.Candidates.end(),
-                       [&](const SFirmwareCandidate& slot) { return slot.Valid && read(SlotImage(slot)) == driveText; });
+                       [&](const SFirmwareCandidate& slot) { return slot.Valid && read(slot.ImageBytes()) == driveText; });
 }
 
 }  // namespace
@@ -56,24 +34,22 @@ std::optional<std::string> CheckFirmware(TMainForm& form)
     const bool candidates = form.UpdaterMode && !f.FirmwareChosen;
     if (!f.CvtMode) {
         if (!candidates) {
-            if (auto failure = CheckFirmwareData(CurrentImage(f), f.CurrentFirmware, form.CheckSum,
+            if (auto failure = CheckFirmwareData(f.CurrentImage(), f.CurrentFirmware, form.CheckSum,
                                                  form.AvailableModel, form.AvailableModels))
                 return failure;
         } else {
             f.CandidateCount = 0;
             for (SFirmwareCandidate& slot : f.Candidates) {
                 if (!slot.Valid) continue;
-                if (CheckFirmwareData(SlotImage(slot), slot.Record, form.CheckSum, form.AvailableModel,
+                if (CheckFirmwareData(slot.ImageBytes(), slot.Record, form.CheckSum, form.AvailableModel,
                                       form.AvailableModels))
-                    ReleaseSlot(slot);
+                    slot.Drop();
                 else
                     ++f.CandidateCount;
             }
             if (f.CandidateCount == 0) return std::string("No YFS matching in CheckFirmare");
             if (f.CandidateCount == 1) {
-                const auto slot = std::find_if(f.Candidates.begin(), f.Candidates.end(),
-                                               [](const SFirmwareCandidate& s) { return s.Valid; });
-                f.PromoteCandidate(static_cast<std::size_t>(slot - f.Candidates.begin()));
+                f.PromoteFirstValidCandidate();
                 f.FirmwareChosen = true;
             }
         }
@@ -105,12 +81,7 @@ std::optional<std::string> CheckFirmware(TMainForm& form)
     if (form.MatchedDrives.empty()) return std::string("The drive and firmware file don't match!!");
 
     form.SelDevice.ClearItems();
-    for (EDriveIndex d : form.MatchedDrives) {
-        const std::string model = ReadDriveModelName(d);
-        std::string line = model + " " + ReadDriveRevision(d) + " ";
-        if (!form.UpdaterMode && !StartsWithPioneer(model)) line += ReadDriveVendorInfo(d);
-        form.SelDevice.AddItem(line);
-    }
+    for (EDriveIndex d : form.MatchedDrives) form.SelDevice.AddItem(DriveSelectorLine(d, !form.UpdaterMode));
     form.SelDevice.SetItemIndex(0);
     form.StatusBar1.SetPanelText(0, form.SelDevice.SelectedText().substr(0, 24));
     form.SelDevice.SetEnabled(true);
@@ -131,7 +102,7 @@ std::optional<std::string> ShowFirmwareSummary(TMainForm& form)
 
     if (f.CvtMode) {
         form.Edit1.SetText(CvtModelText);
-        form.ImageCheckSum = CheckSum16(CurrentImage(f));
+        form.ImageCheckSum = CheckSum16(f.CurrentImage());
         showCheckSum();
         return std::nullopt;
     }
@@ -145,36 +116,35 @@ std::optional<std::string> ShowFirmwareSummary(TMainForm& form)
         f.CandidateCount = 0;
         for (SFirmwareCandidate& slot : f.Candidates) {
             if (!slot.Valid) continue;
-            const bool fits =
-                GetFirmwareModelName(SlotImage(slot)) == driveModel && GetFirmwareHardwareId(SlotImage(slot)) == driveId;
+            const bool fits = GetFirmwareModelName(slot.ImageBytes()) == driveModel &&
+                              GetFirmwareHardwareId(slot.ImageBytes()) == driveId;
             if (fits)
                 ++f.CandidateCount;
             else
-                ReleaseSlot(slot);
+                slot.Drop();
         }
         if (f.CandidateCount > 1) return std::string("The number of conforming YFS are more than one.\n");
         if (f.CandidateCount == 0) return std::string("No conforming YFS");
-        const auto slot =
-            std::find_if(f.Candidates.begin(), f.Candidates.end(), [](const SFirmwareCandidate& s) { return s.Valid; });
-        f.PromoteCandidate(static_cast<std::size_t>(slot - f.Candidates.begin()));
+        f.PromoteFirstValidCandidate();
     }
 
     const std::uint8_t type = f.CurrentFirmware.AtapiFlashType;
-    const std::string model = GetFirmwareModelName(CurrentImage(f));
-    const std::string revision = GetFirmwareVersion(CurrentImage(f), type);
-    const std::string info = StartsWithPioneer(model) ? std::string() : GetFirmwareVendorInfo(CurrentImage(f), type);
+    const std::span<const std::uint8_t> image = f.CurrentImage();
+    const std::string model = GetFirmwareModelName(image);
+    const std::string revision = GetFirmwareVersion(image, type);
+    const std::string info = IsPioneerModel(model) ? std::string() : GetFirmwareVendorInfo(image, type);
     form.Edit1.SetText(model + " " + revision + " " + info);
 
     // Reserved blocks are written as zeros. A block reaching past the image is cleared up to the
     // image's end only.
-    const std::size_t length = CurrentImage(f).size();
+    const std::size_t length = image.size();
     for (const SYFSReserveBlock& block : f.CurrentFirmware.ReserveBlocks) {
         if (block.Address >= length) continue;
         const std::size_t end = std::min<std::size_t>(length, std::size_t{block.Address} + block.Length);
         std::fill(f.FirmwareData.begin() + block.Address, f.FirmwareData.begin() + static_cast<std::ptrdiff_t>(end),
                   std::uint8_t{0});
     }
-    form.ImageCheckSum = CheckSum16(CurrentImage(f));
+    form.ImageCheckSum = CheckSum16(f.CurrentImage());
     showCheckSum();
     return std::nullopt;
 }

@@ -4,6 +4,36 @@
 
 namespace yfs {
 
+void SFirmwareCandidate::Drop()
+{
+    Image.clear();
+    Image.shrink_to_fit();
+    Valid = false;
+}
+
+std::span<const std::uint8_t> SFirmwareCandidate::ImageBytes() const
+{
+    return {Image.data(), std::min<std::size_t>(ImageLength, Image.size())};
+}
+
+int SLoadedFirmware::ValidCandidateCount() const
+{
+    return static_cast<int>(
+        std::count_if(Candidates.begin(), Candidates.end(), [](const SFirmwareCandidate& s) { return s.Valid; }));
+}
+
+void SLoadedFirmware::PromoteFirstValidCandidate()
+{
+    const auto slot =
+        std::find_if(Candidates.begin(), Candidates.end(), [](const SFirmwareCandidate& s) { return s.Valid; });
+    if (slot != Candidates.end()) PromoteCandidate(static_cast<std::size_t>(slot - Candidates.begin()));
+}
+
+std::span<const std::uint8_t> SLoadedFirmware::CurrentImage() const
+{
+    return {FirmwareData.data(), std::min<std::size_t>(FirmwareDataLength, FirmwareData.size())};
+}
+
 void SLoadedFirmware::PromoteCandidate(std::size_t slot)
 {
     SFirmwareCandidate& candidate = Candidates.at(slot);

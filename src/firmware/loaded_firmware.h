@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "firmware/yfs_parameter.h"
@@ -16,6 +17,11 @@ struct SFirmwareCandidate {
     std::vector<std::uint8_t> Image;  // released once promoted
     std::uint32_t ImageLength = 0;
     bool Valid = true;
+
+    // Frees the image and takes the slot out of the choice for the rest of the run.
+    void Drop();
+    // The image as long as its recorded length.
+    std::span<const std::uint8_t> ImageBytes() const;
 };
 
 inline constexpr std::size_t CandidateSlotCount = 3;
@@ -36,6 +42,12 @@ struct SLoadedFirmware {
 
     // Releases the firmware buffers, as the window does when it closes.
     void Release();
+
+    int ValidCandidateCount() const;
+    // Promotes the first valid slot (in the order 1, 2, 3).
+    void PromoteFirstValidCandidate();
+    // The current firmware's image as long as its recorded length.
+    std::span<const std::uint8_t> CurrentImage() const;
 };
 
 }  // namespace yfs
