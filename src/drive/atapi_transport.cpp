@@ -10,8 +10,6 @@ namespace yfs {
 
 namespace {
 
-TAtapiImp* processTransport = nullptr;
-
 constexpr BYTE InquiryCommand[12] = {0x12, 0x00, 0x00, 0x00, 0x24, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
 
 void PrintToStdout(const std::string& line)
@@ -189,28 +187,20 @@ void TAtapiImp::PumpMessages()
     platform::Clock().Sleep(1);
 }
 
+TAtapiImp*& AtapiTransportSlot()
+{
+    static TAtapiImp* current = nullptr;
+    return current;
+}
+
 TAtapiImp& AtapiTransport()
 {
-    if (processTransport == nullptr) {
+    TAtapiImp*& slot = AtapiTransportSlot();
+    if (slot == nullptr) {
         static TAtapiImp transport;
-        processTransport = &transport;
+        slot = &transport;
     }
-    return *processTransport;
-}
-
-void SetAtapiTransport(TAtapiImp* transport)
-{
-    processTransport = transport;
-}
-
-TScopedAtapiTransport::TScopedAtapiTransport(TAtapiImp& transport) : previous_(processTransport)
-{
-    processTransport = &transport;
-}
-
-TScopedAtapiTransport::~TScopedAtapiTransport()
-{
-    processTransport = previous_;
+    return *slot;
 }
 
 bool SendAtapiCommand(EDriveIndex drive, const BYTE command[12], BYTE* buffer, WORD length, BYTE direction)

@@ -14,6 +14,7 @@
 #include "drive/drive_index.h"
 #include "platform/dynamic_library.h"
 #include "platform/os_version.h"
+#include "platform/scoped_override.h"
 
 namespace yfs {
 
@@ -87,20 +88,12 @@ private:
     platform::SOsVersionInfo osVersionInfo_{};
 };
 
-// The process's transport. The updater and the tool create it at start; tests install their own.
+// The process's transport. The updater and the tool install the one they create at start, as
+// tests install theirs; with none installed a transport is made on first use.
+TAtapiImp*& AtapiTransportSlot();
 TAtapiImp& AtapiTransport();
-void SetAtapiTransport(TAtapiImp* transport);
 
-class TScopedAtapiTransport {
-public:
-    explicit TScopedAtapiTransport(TAtapiImp& transport);
-    ~TScopedAtapiTransport();
-    TScopedAtapiTransport(const TScopedAtapiTransport&) = delete;
-    TScopedAtapiTransport& operator=(const TScopedAtapiTransport&) = delete;
-
-private:
-    TAtapiImp* previous_;
-};
+using TScopedAtapiTransport = platform::TScopedOverride<TAtapiImp, &AtapiTransportSlot>;
 
 // Sends one 12-byte packet command to a drive of the device table; true when it completed with
 // good status. Nothing is sent for an index outside the table.

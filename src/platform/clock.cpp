@@ -5,13 +5,6 @@
 
 namespace yfs::platform {
 
-namespace {
-
-TRealClock realClock;
-IClock* currentClock = &realClock;
-
-}  // namespace
-
 void TEvent::Set()
 {
     {
@@ -99,19 +92,11 @@ void TVirtualClock::RunUntil(std::uint64_t until, const std::function<bool()>& s
     }
 }
 
-IClock& Clock()
+IClock*& ClockSlot()
 {
-    return *currentClock;
-}
-
-TScopedClock::TScopedClock(IClock& clock) : previous_(currentClock)
-{
-    currentClock = &clock;
-}
-
-TScopedClock::~TScopedClock()
-{
-    currentClock = previous_;
+    static TRealClock realClock;
+    static IClock* current = &realClock;
+    return current;
 }
 
 }  // namespace yfs::platform

@@ -10,6 +10,8 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/scoped_override.h"
+
 namespace yfs::platform {
 
 // A manual-reset event: stays set until reset; waiters see it whenever it is set.
@@ -65,18 +67,13 @@ private:
 };
 
 // The clock in use: the real clock unless a test installed another.
-IClock& Clock();
+IClock*& ClockSlot();
+inline IClock& Clock()
+{
+    return *ClockSlot();
+}
 
 // Installs a clock for the life of the object (tests).
-class TScopedClock {
-public:
-    explicit TScopedClock(IClock& clock);
-    ~TScopedClock();
-    TScopedClock(const TScopedClock&) = delete;
-    TScopedClock& operator=(const TScopedClock&) = delete;
-
-private:
-    IClock* previous_;
-};
+using TScopedClock = TScopedOverride<IClock, &ClockSlot>;
 
 }  // namespace yfs::platform

@@ -6,11 +6,6 @@
 
 namespace yfs::platform {
 
-namespace {
-TMemoryRegistry machineRegistry;
-IRegistry* currentRegistry = &machineRegistry;
-}  // namespace
-
 std::string TMemoryRegistry::Normal(const std::string& path)
 {
     std::string n;
@@ -107,19 +102,11 @@ long TMemoryRegistry::RegCloseKey(HKEY key)
     return open_.erase(key) > 0 ? ERROR_SUCCESS : ERROR_REG_FILE_NOT_FOUND;
 }
 
-IRegistry& Registry()
+IRegistry*& RegistrySlot()
 {
-    return *currentRegistry;
-}
-
-TScopedRegistry::TScopedRegistry(IRegistry& registry) : previous_(currentRegistry)
-{
-    currentRegistry = &registry;
-}
-
-TScopedRegistry::~TScopedRegistry()
-{
-    currentRegistry = previous_;
+    static TMemoryRegistry machineRegistry;
+    static IRegistry* current = &machineRegistry;
+    return current;
 }
 
 }  // namespace yfs::platform

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/scoped_override.h"
+
 namespace yfs::platform {
 
 inline constexpr long ERROR_SUCCESS = 0;
@@ -67,17 +69,13 @@ private:
     HKEY next_ = 1;
 };
 
-IRegistry& Registry();
+// The registry in use: the machine's (an empty one here) unless a test installed another.
+IRegistry*& RegistrySlot();
+inline IRegistry& Registry()
+{
+    return *RegistrySlot();
+}
 
-class TScopedRegistry {
-public:
-    explicit TScopedRegistry(IRegistry& registry);
-    ~TScopedRegistry();
-    TScopedRegistry(const TScopedRegistry&) = delete;
-    TScopedRegistry& operator=(const TScopedRegistry&) = delete;
-
-private:
-    IRegistry* previous_;
-};
+using TScopedRegistry = TScopedOverride<IRegistry, &RegistrySlot>;
 
 }  // namespace yfs::platform

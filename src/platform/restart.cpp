@@ -10,11 +10,6 @@ extern char** environ;
 
 namespace yfs::platform {
 
-namespace {
-TSystemRestarter systemRestarter;
-IRestarter* currentRestarter = &systemRestarter;
-}  // namespace
-
 bool TSystemRestarter::RestartComputer()
 {
     if (std::getenv("CI") != nullptr) {
@@ -31,19 +26,11 @@ bool TSystemRestarter::RestartComputer()
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-IRestarter& Restarter()
+IRestarter*& RestarterSlot()
 {
-    return *currentRestarter;
-}
-
-TScopedRestarter::TScopedRestarter(IRestarter& restarter) : previous_(currentRestarter)
-{
-    currentRestarter = &restarter;
-}
-
-TScopedRestarter::~TScopedRestarter()
-{
-    currentRestarter = previous_;
+    static TSystemRestarter systemRestarter;
+    static IRestarter* current = &systemRestarter;
+    return current;
 }
 
 }  // namespace yfs::platform

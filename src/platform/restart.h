@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/scoped_override.h"
+
 namespace yfs::platform {
 
 class IRestarter {
@@ -19,17 +21,13 @@ public:
     bool RestartComputer() override;
 };
 
-IRestarter& Restarter();
+// The restarter in use: the system's unless a test installed a fake.
+IRestarter*& RestarterSlot();
+inline IRestarter& Restarter()
+{
+    return *RestarterSlot();
+}
 
-class TScopedRestarter {
-public:
-    explicit TScopedRestarter(IRestarter& restarter);
-    ~TScopedRestarter();
-    TScopedRestarter(const TScopedRestarter&) = delete;
-    TScopedRestarter& operator=(const TScopedRestarter&) = delete;
-
-private:
-    IRestarter* previous_;
-};
+using TScopedRestarter = TScopedOverride<IRestarter, &RestarterSlot>;
 
 }  // namespace yfs::platform

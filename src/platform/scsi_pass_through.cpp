@@ -4,24 +4,11 @@
 
 namespace yfs::platform {
 
-namespace {
-TLinuxScsiPassThrough machinePassThrough;
-IScsiPassThrough* currentPassThrough = &machinePassThrough;
-}  // namespace
-
-IScsiPassThrough& ScsiPassThrough()
+IScsiPassThrough*& ScsiPassThroughSlot()
 {
-    return *currentPassThrough;
-}
-
-TScopedScsiPassThrough::TScopedScsiPassThrough(IScsiPassThrough& passThrough) : previous_(currentPassThrough)
-{
-    currentPassThrough = &passThrough;
-}
-
-TScopedScsiPassThrough::~TScopedScsiPassThrough()
-{
-    currentPassThrough = previous_;
+    static TLinuxScsiPassThrough machinePassThrough;
+    static IScsiPassThrough* current = &machinePassThrough;
+    return current;
 }
 
 }  // namespace yfs::platform

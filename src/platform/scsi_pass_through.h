@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/scoped_override.h"
+
 namespace yfs::platform {
 
 using HANDLE = std::intptr_t;
@@ -75,17 +77,12 @@ public:
 };
 
 // The pass-through in use: the machine's own unless a test installed another.
-IScsiPassThrough& ScsiPassThrough();
+IScsiPassThrough*& ScsiPassThroughSlot();
+inline IScsiPassThrough& ScsiPassThrough()
+{
+    return *ScsiPassThroughSlot();
+}
 
-class TScopedScsiPassThrough {
-public:
-    explicit TScopedScsiPassThrough(IScsiPassThrough& passThrough);
-    ~TScopedScsiPassThrough();
-    TScopedScsiPassThrough(const TScopedScsiPassThrough&) = delete;
-    TScopedScsiPassThrough& operator=(const TScopedScsiPassThrough&) = delete;
-
-private:
-    IScsiPassThrough* previous_;
-};
+using TScopedScsiPassThrough = TScopedOverride<IScsiPassThrough, &ScsiPassThroughSlot>;
 
 }  // namespace yfs::platform
