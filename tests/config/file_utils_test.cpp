@@ -6,21 +6,16 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/temp_directory.h"
+
 namespace yfs {
 namespace {
 
 class FileUtils : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("yfs-file-utils-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir_);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
     std::string Path(const char* name) const { return (dir_ / name).string(); }
-    std::filesystem::path dir_;
+    test::TTempDirectory temp_;
+    const std::filesystem::path dir_ = temp_.Root();
 };
 
 TEST_F(FileUtils, LengthOfMissingEmptyDirectoryAndFile)

@@ -1,13 +1,13 @@
 // yfs-tool drives with the simulated provider plug-in beside it, and without it.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "support/run_process.h"
+#include "support/temp_directory.h"
 
 namespace yfs {
 namespace {
@@ -19,21 +19,17 @@ class DrivesTool : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir_ = fs::temp_directory_path() /
-               (std::string("yfs-drives-") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" +
-                std::to_string(::getpid()));
-        fs::create_directories(dir_);
         fs::copy_file(YFS_TOOL_PATH, dir_ / "yfs-tool");
         fs::copy_file(SIM_PROVIDER_PATH, dir_ / "WNASPI32.DLL");
     }
-    void TearDown() override { fs::remove_all(dir_); }
     void Configure(const std::string& text) { std::ofstream(dir_ / "wnaspi32-sim.ini") << text; }
     test::SProcessResult Tool(std::vector<std::string> args)
     {
         args.insert(args.begin(), (dir_ / "yfs-tool").string());
         return RunProcess(args);
     }
-    fs::path dir_;
+    test::TTempDirectory temp_;
+    const fs::path dir_ = temp_.Root();
 };
 
 const char* ThreeDrives =

@@ -2,13 +2,13 @@
 // and read them back with info.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "support/run_process.h"
+#include "support/temp_directory.h"
 
 namespace yfs {
 namespace {
@@ -18,21 +18,14 @@ using test::RunProcess;
 
 class FirmwareTool : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        dir_ = fs::temp_directory_path() /
-               (std::string("yfs-fw-tool-") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" +
-                std::to_string(::getpid()));
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
     std::string Path(const std::string& name) const { return (dir_ / name).string(); }
     test::SProcessResult Tool(std::vector<std::string> args) const
     {
         args.insert(args.begin(), YFS_TOOL_PATH);
         return RunProcess(args);
     }
-    fs::path dir_;
+    test::TTempDirectory temp_;
+    const fs::path dir_ = temp_.Root();
 };
 
 TEST_F(FirmwareTool, ScrambledContainerReadsBackItsIdentity)

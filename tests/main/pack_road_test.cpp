@@ -10,6 +10,7 @@
 
 #include "config/default_parameters.h"
 #include "support/run_process.h"
+#include "support/temp_directory.h"
 
 namespace yfs {
 namespace {
@@ -19,15 +20,6 @@ using test::RunProcess;
 
 class PackRoad : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        dir_ = fs::temp_directory_path() /
-               (std::string("yfs-pack-road-") + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
-                "-" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     std::string Path(const std::string& name) const { return (dir_ / name).string(); }
     std::string Write(const std::string& name, const std::string& bytes) const
     {
@@ -40,7 +32,8 @@ protected:
         return {std::istreambuf_iterator<char>(in), {}};
     }
 
-    fs::path dir_;
+    test::TTempDirectory temp_;
+    const fs::path dir_ = temp_.Root();
 };
 
 TEST_F(PackRoad, PackedParametersAreWhatTheCopyStartsWith)

@@ -2,7 +2,6 @@
 // tool, simulated drives beside it through the provider plug-in, and the start-up it reports.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,6 +10,7 @@
 
 #include "support/firmware_fixtures.h"
 #include "support/run_process.h"
+#include "support/temp_directory.h"
 
 namespace yfs {
 namespace {
@@ -30,13 +30,9 @@ class PackagedUpdater : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir_ = fs::temp_directory_path() /
-               (std::string("yfs-packaged-") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" +
-                std::to_string(::getpid()));
         fs::create_directories(dir_ / "runtime");
         fs::permissions(dir_ / "runtime", fs::perms::owner_all);
     }
-    void TearDown() override { fs::remove_all(dir_); }
 
     std::string File(const std::string& name, const std::vector<std::uint8_t>& bytes)
     {
@@ -74,7 +70,8 @@ protected:
         EXPECT_EQ(run.ExitCode, 0) << run.Err;
         return run.Out;
     }
-    fs::path dir_;
+    test::TTempDirectory temp_;
+    const fs::path dir_ = temp_.Root();
 };
 
 const std::string Updater = "[Main]\r\nUpdater=1\r\n";

@@ -12,16 +12,16 @@
 #include "app/main_form.h"
 #include "config/parameters.h"
 #include "support/sim_transport.h"
+#include "support/temp_directory.h"
 #include "ui/scripted_application.h"
 
 namespace yfs::test {
 
+// A private runtime directory (XDG_RUNTIME_DIR) for the life of the object.
 class TRuntimeDirectory {
 public:
-    TRuntimeDirectory()
+    TRuntimeDirectory() : path_(dir_.Root().string())
     {
-        char pattern[] = "/tmp/yfs-runtime-XXXXXX";
-        path_ = ::mkdtemp(pattern);
         const char* old = std::getenv("XDG_RUNTIME_DIR");
         previous_ = old != nullptr ? std::optional<std::string>(old) : std::nullopt;
         ::setenv("XDG_RUNTIME_DIR", path_.c_str(), 1);
@@ -32,11 +32,11 @@ public:
             ::setenv("XDG_RUNTIME_DIR", previous_->c_str(), 1);
         else
             ::unsetenv("XDG_RUNTIME_DIR");
-        std::filesystem::remove_all(path_);
     }
     const std::string& Path() const { return path_; }
 
 private:
+    TTempDirectory dir_;
     std::string path_;
     std::optional<std::string> previous_;
 };
