@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "app/main_form.h"
@@ -34,6 +35,17 @@ int PrintSettings()
     return 0;
 }
 
+// The main window on this executable's own settings and payload buffers, created and started.
+std::unique_ptr<yfs::TMainForm> CreateUpdaterForm(yfs::ui::IApplication& application)
+{
+    application.Title = yfs::platform::ExecutableTitle();
+    auto form = std::make_unique<yfs::TMainForm>(
+        application, [] { return yfs::LoadParameters(); },
+        [](yfs::EPayloadBuffer buffer) { return yfs::PayloadContentBytes(buffer); });
+    form->FormCreate();
+    return form;
+}
+
 // Starts the window's logic without showing it and prints what the window would show: every
 // message box, the caption, the drive selector, the firmware identity and checksum, whether Start
 // is enabled, the status bar and the log.
@@ -42,10 +54,8 @@ int PrintStartup()
     yfs::ui::TScriptedApplication application;
     yfs::TAtapiImp transport;
     yfs::TScopedAtapiTransport use(transport);
-    application.Title = yfs::platform::ExecutableTitle();
-    yfs::TMainForm form(application, [] { return yfs::LoadParameters(); },
-                        [](yfs::EPayloadBuffer buffer) { return yfs::PayloadContentBytes(buffer); });
-    form.FormCreate();
+    auto owned = CreateUpdaterForm(application);
+    yfs::TMainForm& form = *owned;
     using yfs::EscapeSettingText;
     for (const auto& box : application.Boxes)
         std::printf("box: %s: %s\n", EscapeSettingText(box.Caption).c_str(), EscapeSettingText(box.Text).c_str());
@@ -85,10 +95,8 @@ int RunWindow(int argc, char** argv)
     yfs::TScopedAtapiTransport use(transport);
     QApplication qt(argc, argv);
     yfs::ui::TQtApplication application;
-    application.Title = yfs::platform::ExecutableTitle();
-    yfs::TMainForm form(application, [] { return yfs::LoadParameters(); },
-                        [](yfs::EPayloadBuffer buffer) { return yfs::PayloadContentBytes(buffer); });
-    form.FormCreate();
+    auto owned = CreateUpdaterForm(application);
+    yfs::TMainForm& form = *owned;
     if (!application.ShowMainForm || application.Terminated) return 0;
 
     yfs::ui::TQtFormWindow window(form);
