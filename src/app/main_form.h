@@ -14,13 +14,12 @@
 #include "config/payload_layout.h"
 #include "drive/drive_index.h"
 #include "firmware/loaded_firmware.h"
+#include "flash/flash_context.h"
 #include "platform/single_instance.h"
 #include "ui/application.h"
 #include "ui/controls.h"
 
 namespace yfs {
-
-inline constexpr std::size_t TextBufferSize = 256;
 
 // The content of a payload buffer, as long as its capacity.
 using TPayloadSource = std::function<std::span<const std::uint8_t>(EPayloadBuffer)>;
@@ -57,6 +56,8 @@ public:
     bool IsTrayOpen(EDriveIndex drive);
     bool IsMediaPresent(EDriveIndex drive);
     void WaitDriveReady(EDriveIndex drive);
+    // The drive wait's view of this window: the status bar, and repainting without user input.
+    SDriveWaitContext DriveWaitContext();
     bool WriteCvtBlock(EDriveIndex drive, const std::uint8_t* block, std::uint16_t word1, std::uint16_t word2,
                        std::uint32_t n, std::uint32_t c);
 

@@ -26,6 +26,9 @@ public:
 
     // Dispatches pending window messages. Called very often: cheap when nothing is pending.
     virtual void ProcessMessages() = 0;
+    // Repaints: processes pending window messages except user input, so nothing the user does
+    // can start a command while the caller waits with the window enabled.
+    virtual void ProcessPaintMessages() = 0;
     // A message box; `owned` boxes belong to the application window, others to no window.
     virtual int MessageBox(const std::string& text, const std::string& caption, unsigned flags, bool owned) = 0;
     // The simple message dialog: the text and an OK button, titled with the application title.

@@ -22,6 +22,7 @@ struct SShownBox {
 class TScriptedApplication final : public IApplication {
 public:
     void ProcessMessages() override { ++Pumps; }
+    void ProcessPaintMessages() override { ++PaintPumps; }
     int MessageBox(const std::string& text, const std::string& caption, unsigned flags, bool owned) override;
     void ShowMessage(const std::string& text) override;
     bool Execute(TFileDialog& dialog) override;
@@ -39,6 +40,7 @@ public:
     std::vector<TFileDialog> Dialogs;
     std::vector<std::string> Activated;
     long Pumps = 0;
+    long PaintPumps = 0;
 };
 
 }  // namespace yfs::ui

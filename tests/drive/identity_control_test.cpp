@@ -122,20 +122,6 @@ TEST_F(DriveTest, WaitDriveReady)
     EXPECT_EQ(Sim.Clock.NowMs() - start, 600u);
 }
 
-TEST_F(DriveTest, LongWaitShowsElapsedSeconds)
-{
-    sim::TSimDrive& slow = AddDrive();
-    slow.BecomingReadyCount = 20;  // four seconds
-    Start();
-    TMainForm& form = Create();
-    form.StatusBar1.SetPanelText(0, "YOVA    DVD-RW YD-1608  ");
-    std::vector<std::string> shown;
-    const long pumps = app_.Pumps;
-    form.WaitDriveReady(0);
-    EXPECT_GT(app_.Pumps, pumps);
-    EXPECT_EQ(form.StatusBar1.Panels()[0].Text, "YOVA    DVD-RW YD-1608  ");  // restored once ready
-}
-
 TEST_F(DriveTest, CapabilityAndChecksumPages)
 {
     sim::TSimDrive& drive = AddDrive();

@@ -43,6 +43,11 @@ void TQtApplication::ProcessMessages()
     QCoreApplication::processEvents();
 }
 
+void TQtApplication::ProcessPaintMessages()
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
 int TQtApplication::MessageBox(const std::string& text, const std::string& caption, unsigned flags, bool owned)
 {
     QMessageBox box(owned ? mainWindow_ : nullptr);

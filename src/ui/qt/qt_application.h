@@ -20,6 +20,7 @@ public:
     ~TQtApplication() override;
 
     void ProcessMessages() override;
+    void ProcessPaintMessages() override;
     int MessageBox(const std::string& text, const std::string& caption, unsigned flags, bool owned) override;
     void ShowMessage(const std::string& text) override;
     bool Execute(TFileDialog& dialog) override;

@@ -1,0 +1,50 @@
+#include "drive/drive_wait.h"
+
+#include <cstdio>
+#include <string>
+
+#include "drive/atapi_transport.h"
+#include "drive/drive_control.h"
+#include "drive/sense_data.h"
+#include "platform/clock.h"
+
+namespace yfs {
+
+EDriveWait WaitDriveReady(EDriveIndex drive, const SDriveWaitContext& context)
+{
+    platform::IClock& clock = platform::Clock();
+    const std::uint64_t start = clock.NowMs();
+    std::uint64_t lastAnswer = start;
+    ui::TStatusBar* status = context.StatusBar1;
+    const std::string before = status != nullptr && !status->Panels().empty() ? status->Panels()[0].Text : std::string();
+    bool shown = false;
+    EDriveWait result = EDriveWait::Ready;
+    while (!IsDriveReady(drive)) {
+        AtapiTransport().GetSenseData(LastSenseData);
+        const SSenseData sense = DecodeSense(LastSenseData);
+        if (sense.Key == SenseKeyNotReady && sense.Asc == AscMediumNotPresent) {
+            result = EDriveWait::NoMedium;
+            break;
+        }
+        const std::uint64_t now = clock.NowMs();
+        if (sense.Present)
+            lastAnswer = now;
+        else if (now - lastAnswer >= NoAnswerLimitMs) {
+            result = EDriveWait::NoAnswer;
+            break;
+        }
+        clock.Sleep(ReadyPollMs);
+        const std::uint64_t seconds = (clock.NowMs() - start) / 1000;
+        if (seconds >= 1 && status != nullptr) {
+            char text[64];
+            std::snprintf(text, sizeof text, "Waiting for the drive: %llu s", static_cast<unsigned long long>(seconds));
+            status->SetPanelText(0, text);
+            if (context.Repaint) context.Repaint();
+            shown = true;
+        }
+    }
+    if (shown) status->SetPanelText(0, before);
+    return result;
+}
+
+}  // namespace yfs
