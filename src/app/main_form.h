@@ -13,6 +13,8 @@
 #include "config/parameters.h"
 #include "config/payload_layout.h"
 #include "drive/drive_index.h"
+#include "drive/drive_wait.h"
+#include "firmware/firmware_matching.h"
 #include "firmware/loaded_firmware.h"
 #include "flash/flash_context.h"
 #include "platform/single_instance.h"
@@ -121,6 +123,9 @@ public:
     std::unique_ptr<std::array<char, TextBufferSize>> TextBuffer;
     TLines AvailableModels;
     std::uint16_t ImageCheckSum = 0;
+
+    // The checking flags and the list of available models, for the firmware checks.
+    SFirmwareChecks FirmwareChecks() const;
 
     // A message box titled "Error" with an OK button, owned by the application.
     void ShowError(const std::string& text);

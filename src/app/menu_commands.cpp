@@ -5,7 +5,7 @@
 
 #include "app/main_form.h"
 #include "config/file_utils.h"
-#include "firmware/check_firmware.h"
+#include "app/check_firmware.h"
 #include "firmware/cvt_image.h"
 #include "firmware/yfs_container.h"
 

@@ -3,7 +3,7 @@
 
 #include "app/main_form.h"
 #include "drive/drive_identity.h"
-#include "firmware/check_firmware.h"
+#include "app/check_firmware.h"
 #include "firmware/cvt_image.h"
 #include "firmware/yfs_container.h"
 
@@ -13,6 +13,11 @@ namespace {
 constexpr EPayloadBuffer YfsBuffers[CandidateSlotCount] = {EPayloadBuffer::Yfs1, EPayloadBuffer::Yfs2,
                                                            EPayloadBuffer::Yfs3};
 }  // namespace
+
+SFirmwareChecks TMainForm::FirmwareChecks() const
+{
+    return {CheckSum, HardwareID, ModelName, AvailableModel, &AvailableModels};
+}
 
 void TMainForm::ShowError(const std::string& text)
 {

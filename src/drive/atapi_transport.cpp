@@ -37,8 +37,9 @@ TAtapiImp::TAtapiImp(STransportOptions options)
     } else {
         const std::string directory =
             options.ProviderDirectory.empty() ? platform::ExecutableDirectory() : options.ProviderDirectory;
-        providerPath_ = directory + "/" + ProviderLibraryName;
-        if (library_.Load(providerPath_)) {
+        // An unknown folder loads no provider: the built-in adapter serves.
+        if (!directory.empty()) providerPath_ = directory + "/" + ProviderLibraryName;
+        if (!providerPath_.empty() && library_.Load(providerPath_)) {
             auto* info = reinterpret_cast<TGetASPI32SupportInfo>(library_.Symbol("GetASPI32SupportInfo"));
             auto* send = reinterpret_cast<TSendASPI32Command>(library_.Symbol("SendASPI32Command"));
             // A library without both entry points counts as missing.

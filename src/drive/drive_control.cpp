@@ -55,6 +55,16 @@ BYTE ReadMediaStatus(EDriveIndex drive)
     return reply[5];
 }
 
+bool IsTrayOpen(EDriveIndex drive)
+{
+    return (ReadMediaStatus(drive) & 0x01) != 0;
+}
+
+bool IsMediaPresent(EDriveIndex drive)
+{
+    return (ReadMediaStatus(drive) & 0x02) != 0;
+}
+
 bool QueryDriveCapability(EDriveIndex drive, BYTE buffer[VendorPageBufferSize], int item)
 {
     if (item < 0 || item > LastCapabilityItem) return false;

@@ -21,6 +21,9 @@ bool SendCloseTray(EDriveIndex drive);
 bool SendOpenTray(EDriveIndex drive);
 // Media status byte 5 of the GET EVENT STATUS NOTIFICATION reply (0 when it is not answered).
 BYTE ReadMediaStatus(EDriveIndex drive);
+// Bit 0 and bit 1 of the media status: tray open, medium present.
+bool IsTrayOpen(EDriveIndex drive);
+bool IsMediaPresent(EDriveIndex drive);
 bool QueryDriveCapability(EDriveIndex drive, BYTE buffer[VendorPageBufferSize], int item);
 bool ReadDriveChecksumPage(EDriveIndex drive, BYTE buffer[VendorPageBufferSize]);
 // The 12 command bytes of the CVT block write for block n of c.

@@ -1,7 +1,9 @@
 #pragma once
 // Fixed-format sense data, decoded in one place: the sense key, the additional sense code and
-// its qualifier, and the progress word a busy drive reports in bytes 5-6.
+// its qualifier, and the progress word a busy drive reports in bytes 5-6. Header only and
+// without includes of the project, so the platform's pass-through can read sense data too.
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -19,7 +21,18 @@ struct SSenseData {
 };
 
 // Decodes as much as the bytes hold; fields past their end read as zero.
-SSenseData DecodeSense(std::span<const std::uint8_t> bytes);
+inline SSenseData DecodeSense(std::span<const std::uint8_t> bytes)
+{
+    auto at = [&bytes](std::size_t i) -> std::uint8_t { return i < bytes.size() ? bytes[i] : 0; };
+    SSenseData sense;
+    sense.Present = (at(0) & 0x7E) == 0x70;
+    sense.Byte2 = at(2);
+    sense.Key = static_cast<std::uint8_t>(sense.Byte2 & 0x0F);
+    sense.Asc = at(12);
+    sense.Ascq = at(13);
+    sense.Progress = static_cast<std::uint16_t>((at(5) << 8) | at(6));
+    return sense;
+}
 
 inline constexpr std::uint8_t SenseKeyNotReady = 0x02;
 inline constexpr std::uint8_t SenseKeyIllegalRequest = 0x05;

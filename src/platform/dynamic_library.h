@@ -24,7 +24,8 @@ private:
     void* handle_ = nullptr;
 };
 
-// The directory of the running executable, without a trailing slash.
+// The directory of the running executable, without a trailing slash; empty when it cannot be
+// found (never the working directory).
 std::string ExecutableDirectory();
 
 // The running executable's file name without directory and extension: the application title.

@@ -102,11 +102,4 @@ long TMemoryRegistry::RegCloseKey(HKEY key)
     return open_.erase(key) > 0 ? ERROR_SUCCESS : ERROR_REG_FILE_NOT_FOUND;
 }
 
-IRegistry*& RegistrySlot()
-{
-    static TMemoryRegistry machineRegistry;
-    static IRegistry* current = &machineRegistry;
-    return current;
-}
-
 }  // namespace yfs::platform

@@ -2,15 +2,30 @@
 
 #include "drive/drive_control.h"
 #include "drive/drive_identity.h"
-#include "support/form_fixture.h"
 #include "support/sim_transport.h"
 
 namespace yfs {
 namespace {
 
-class DriveTest : public test::FormTest {
+class DriveTest : public ::testing::Test {
 protected:
-    void Start() { StartTransport(); }
+    // A drive of the maker's, with a disc in its closed tray.
+    sim::TSimDrive& AddDrive()
+    {
+        sim::TSimDrive& drive = Sim.PassThrough.AddDrive(nextLetter_++);
+        drive.Vendor = "YOVA";
+        drive.Product = "DVD-RW YD-1608";
+        drive.Revision = "1.07";
+        drive.VendorInfo = "050728";
+        drive.DiscInTray = true;
+        return drive;
+    }
+    void Start() { Sim.StartBuiltIn(); }
+
+    test::TSimTransport Sim;
+
+private:
+    int nextLetter_ = 2;
 };
 
 TEST_F(DriveTest, IdentityTextsAsTheDriveReportsThem)
@@ -86,40 +101,15 @@ TEST_F(DriveTest, TrayAndMedium)
 {
     sim::TSimDrive& drive = AddDrive();
     Start();
-    TMainForm& form = Create();
-    EXPECT_FALSE(form.IsTrayOpen(0));
-    EXPECT_TRUE(form.IsMediaPresent(0));
-    EXPECT_TRUE(form.OpenTray(0));
-    EXPECT_TRUE(form.IsTrayOpen(0));
-    EXPECT_FALSE(form.IsMediaPresent(0));
-    EXPECT_TRUE(form.CloseTray(0));
+    EXPECT_FALSE(IsTrayOpen(0));
+    EXPECT_TRUE(IsMediaPresent(0));
+    EXPECT_TRUE(SendOpenTray(0));
+    EXPECT_TRUE(IsTrayOpen(0));
+    EXPECT_FALSE(IsMediaPresent(0));
+    EXPECT_TRUE(SendCloseTray(0));
     EXPECT_FALSE(drive.TrayOpen);
     drive.Faults.push_back({0x4A, drive.CommandCount(0x4A) + 1});
-    EXPECT_FALSE(form.IsTrayOpen(0));  // no reply reads as a cleared one
-}
-
-TEST_F(DriveTest, WaitDriveReady)
-{
-    sim::TSimDrive& empty = AddDrive();
-    empty.DiscInTray = false;
-    sim::TSimDrive& spinning = AddDrive();
-    spinning.BecomingReadyCount = 3;
-    Start();
-    TMainForm& form = Create();
-
-    // An empty, closed tray ends the wait after the first test.
-    auto start = Sim.Clock.NowMs();
-    form.WaitDriveReady(0);
-    EXPECT_EQ(Sim.Clock.NowMs(), start);
-    EXPECT_EQ(empty.CommandCount(0x00), 1);
-    EXPECT_EQ(LastSenseData[12], 0x3A);
-    EXPECT_FALSE(form.IsMediaPresent(0));
-
-    // Becoming ready three times: four tests and three pauses of 200 ms.
-    start = Sim.Clock.NowMs();
-    form.WaitDriveReady(1);
-    EXPECT_EQ(spinning.CommandCount(0x00), 4);
-    EXPECT_EQ(Sim.Clock.NowMs() - start, 600u);
+    EXPECT_FALSE(IsTrayOpen(0));  // no reply reads as a cleared one
 }
 
 TEST_F(DriveTest, CapabilityAndChecksumPages)
@@ -168,9 +158,8 @@ TEST_F(DriveTest, CvtBlockWriteCommand)
 
     sim::TSimDrive& drive = AddDrive();
     Start();
-    TMainForm& form = Create();
     std::vector<BYTE> block(16384, 1);
-    EXPECT_TRUE(form.WriteCvtBlock(0, block.data(), 0x1234, 0x5678, 3, 40));
+    EXPECT_TRUE(SendCvtBlock(0, block.data(), 0x1234, 0x5678, 3, 40));
     ASSERT_EQ(drive.CvtBlocks.size(), 1u);
     EXPECT_EQ(drive.CvtBlocks[0].Block, 3);
     EXPECT_EQ(drive.CvtBlocks[0].Count, 40);

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "drive/atapi_transport.h"
+#include "drive/sense_data.h"
 #include "drive/drive_control.h"
 #include "drive/drive_listing.h"
 #include "main/tool/commands.h"
@@ -57,7 +58,8 @@ void PrintOutcome(const char* what, bool ok)
 {
     BYTE sense[SENSE_LEN];
     AtapiTransport().GetSenseData(sense);
-    std::printf("%s: %s sense=%X/%02X/%02X\n", what, ok ? "ok" : "failed", sense[2] & 0x0F, sense[12], sense[13]);
+    const SSenseData decoded = DecodeSense(sense);
+    std::printf("%s: %s sense=%X/%02X/%02X\n", what, ok ? "ok" : "failed", decoded.Key, decoded.Asc, decoded.Ascq);
 }
 
 int RunDriveAction(int index, const std::vector<std::string>& actions)

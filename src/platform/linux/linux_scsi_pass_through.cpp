@@ -1,4 +1,6 @@
-#include "platform/linux_scsi_pass_through.h"
+#include "platform/linux/linux_scsi_pass_through.h"
+
+#include "drive/sense_data.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -155,7 +157,9 @@ bool TLinuxScsiPassThrough::DeviceIoControl(HANDLE handle, SCSI_PASS_THROUGH_DIR
         return false;
     }
     // A unit attention "medium may have changed" fails the call as a changed medium does there.
-    if (io.status == 0x02 && io.sb_len_wr >= 14 && (sense[2] & 0x0F) == 0x06 && sense[12] == 0x28) {
+    const SSenseData decoded = DecodeSense({sense, io.sb_len_wr});
+    if (io.status == 0x02 && io.sb_len_wr >= 14 && decoded.Key == SenseKeyUnitAttention &&
+        decoded.Asc == AscMediumMayHaveChanged) {
         lastError_ = ERROR_MEDIA_CHANGED;
         return false;
     }

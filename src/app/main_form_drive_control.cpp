@@ -2,7 +2,6 @@
 // block write.
 
 #include "app/main_form.h"
-#include "drive/atapi_transport.h"
 #include "drive/drive_control.h"
 #include "drive/drive_wait.h"
 
@@ -20,12 +19,12 @@ bool TMainForm::OpenTray(EDriveIndex drive)
 
 bool TMainForm::IsTrayOpen(EDriveIndex drive)
 {
-    return (ReadMediaStatus(drive) & 0x01) != 0;
+    return yfs::IsTrayOpen(drive);
 }
 
 bool TMainForm::IsMediaPresent(EDriveIndex drive)
 {
-    return (ReadMediaStatus(drive) & 0x02) != 0;
+    return yfs::IsMediaPresent(drive);
 }
 
 void TMainForm::WaitDriveReady(EDriveIndex drive)

@@ -1,6 +1,6 @@
 #pragma once
-// Which attached drives the loaded firmware may go to: the firmware data check, the narrowing of
-// the start-up candidates, the drive filter, and the drive selector's lines.
+// Which attached drives the loaded firmware may go to, and the firmware summary: the window's
+// side of both, over the firmware's own steps.
 
 #include <optional>
 #include <string>
@@ -15,8 +15,5 @@ std::optional<std::string> CheckFirmware(TMainForm& form);
 // Settles the one firmware to write, clears its reserved blocks and shows its identity and
 // checksum; a failure text, or none.
 std::optional<std::string> ShowFirmwareSummary(TMainForm& form);
-
-// The fixed model text shown for a CVT image.
-inline constexpr const char* CvtModelText = "YOVA    XRW-7720K";
 
 }  // namespace yfs

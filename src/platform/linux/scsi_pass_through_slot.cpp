@@ -1,6 +1,6 @@
 #include "platform/scsi_pass_through.h"
 
-#include "platform/linux_scsi_pass_through.h"
+#include "platform/linux/linux_scsi_pass_through.h"
 
 namespace yfs::platform {
 

@@ -57,9 +57,12 @@ std::string ExecutablePath()
 
 std::string ExecutableDirectory()
 {
+    // Without /proc the executable's folder cannot be known. The working directory is no
+    // substitute: anything could be planted there, so the answer is empty and no provider is
+    // loaded.
     const std::string path = ExecutablePath();
     const auto slash = path.rfind('/');
-    return slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+    return slash == std::string::npos ? std::string() : path.substr(0, slash == 0 ? 1 : slash);
 }
 
 std::string ExecutableTitle()
