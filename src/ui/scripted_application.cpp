@@ -4,6 +4,16 @@
 
 namespace yfs::ui {
 
+void TScriptedApplication::ProcessMessages()
+{
+    ++Pumps;
+    while (!PendingInput.empty()) {
+        auto input = std::move(PendingInput.front());
+        PendingInput.pop_front();
+        input();
+    }
+}
+
 int TScriptedApplication::MessageBox(const std::string& text, const std::string& caption, unsigned flags, bool owned)
 {
     Boxes.push_back({text, caption, flags, owned, false});

@@ -3,6 +3,7 @@
 // records everything it was asked to show.
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,7 +22,7 @@ struct SShownBox {
 
 class TScriptedApplication final : public IApplication {
 public:
-    void ProcessMessages() override { ++Pumps; }
+    void ProcessMessages() override;
     void ProcessPaintMessages() override { ++PaintPumps; }
     int MessageBox(const std::string& text, const std::string& caption, unsigned flags, bool owned) override;
     void ShowMessage(const std::string& text) override;
@@ -33,6 +34,9 @@ public:
     std::deque<int> BoxAnswers;
     // Names for the next dialogs; nullopt cancels.
     std::deque<std::optional<std::string>> DialogAnswers;
+    // Input the user gives while the window works (a click, say): each is dispatched by the next
+    // ProcessMessages, never by ProcessPaintMessages.
+    std::deque<std::function<void()>> PendingInput;
     // Titles that count as a running instance for ActivateRunningInstance.
     std::vector<std::string> RunningInstances;
 

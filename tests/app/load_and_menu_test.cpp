@@ -206,5 +206,25 @@ TEST_F(LoadAndMenu, SelectorChangeShowsTheModelInTheStatusBar)
     EXPECT_EQ(form.StatusBar1.Panels()[0].Text, "PIONEER CD-RW YC-5232   ");
 }
 
+TEST_F(LoadAndMenu, ClickDuringTheDriveWaitIsNotDispatchedInsideTheLoad)
+{
+    sim::TSimDrive& slow = AddDrive();
+    slow.VendorHardwareId = "A3";
+    TMainForm& form = Create(std::string("[Other settings]\r\nCheckSum=1\r\n"));
+    const auto yfs = File("fw.yfs", test::IdentityContainer());
+    slow.BecomingReadyCount = 20;  // four seconds of waiting inside the load
+    int nested = 0;
+    app_.PendingInput.push_back([&] {
+        ++nested;
+        Load(form, yfs);
+    });
+    const long pumps = app_.Pumps;
+    EXPECT_EQ(Load(form, yfs), "");
+    EXPECT_EQ(nested, 0);
+    EXPECT_EQ(app_.Pumps, pumps);  // the wait repainted without dispatching input
+    EXPECT_GT(app_.PaintPumps, 0);
+    EXPECT_EQ(form.SelDevice.Items(), std::vector<std::string>{"YOVA    DVD-RW YD-1608   1.07 050728"});
+}
+
 }  // namespace
 }  // namespace yfs
