@@ -49,6 +49,9 @@ public:
     void SelDeviceChange();
     void check_verifyClick();
 
+    // The Start button: one complete update of the selected drive.
+    void BitBtn2Click();
+
     // Second half of start-up: firmware from the payload buffers or the drive list.
     bool StartupFirmwareAndDrives();
 
@@ -62,6 +65,21 @@ public:
     SDriveWaitContext DriveWaitContext();
     bool WriteCvtBlock(EDriveIndex drive, const std::uint8_t* block, std::uint16_t word1, std::uint16_t word2,
                        std::uint32_t n, std::uint32_t c);
+
+    // The flash engine, reporting into this window.
+    TFlashResult AtapiFlashAli(EDriveIndex drive);
+    TFlashResult AtapiFlashMtk(EDriveIndex drive);
+    TFlashResult AtapiFlashMtk3(EDriveIndex drive);
+    TFlashResult AtapiFlashMtk5(EDriveIndex drive);
+    TFlashResult AtapiFlashMtk6(EDriveIndex drive);
+    TFlashResult FlashCvtImage(EDriveIndex drive, const std::uint8_t* image, int blockCount, std::uint16_t word1,
+                               std::uint16_t word2);
+    bool VerifyFlash(EDriveIndex drive, std::uint16_t expected);
+    bool ReadRomData(EDriveIndex drive, std::uint8_t* destination);
+    void AddLogLine(const std::string& text);
+    void PumpWindowMessages();
+    // The flash engine's view of this window.
+    SFlashContext FlashContext();
 
     ui::IApplication& Application;
 
@@ -130,7 +148,19 @@ public:
     // A message box titled "Error" with an OK button, owned by the application.
     void ShowError(const std::string& text);
 
+    // How the last update run ended, for front ends that report it (the window shows it all).
+    enum class EUpdateOutcome { None, Running, NoDrive, Cancelled, RestartForAutoInsert, NotSupported, FlashFailed,
+                                VerifyFailed, Complete };
+    EUpdateOutcome LastUpdateOutcome = EUpdateOutcome::None;
+    std::string LastFailureText;
+
 private:
+    void LockForUpdate();
+    void UnlockAfterUpdate();
+    void RestartComputer();
+    // Sleeps on the clock while the window repaints.
+    void SleepRepainting(std::uint32_t ms);
+    EDriveIndex SelectedDrive() const;
     bool StartupFromPayload();
     void ApplySettings(const SParameter& settings);
     void SetCaptionFromSettings(const SMainParameter& main);
@@ -140,6 +170,17 @@ private:
     TPayloadSource payload_;
     platform::TSingleInstanceLock instanceLock_;
 };
+
+// The questions of the update run, each a warning box titled "Check" without an owner window.
+inline constexpr const char* AutoInsertRebootQuestion =
+    "Because of the distinction of Windows 95/98/ME operating system, it is necessary to reboot before updating. "
+    "After rebooting, execute again to complete the updating process.\nAre you sure to continue?";
+inline constexpr const char* RemoveDiscQuestion = "Please remove your disc from the tray and click OK to continue !";
+inline constexpr const char* ActivateAutoInsertQuestion = "Would you like to activate the auto-insert notification ?";
+inline constexpr const char* RestartQuestion = "After flashing, the system must be restarted.\nClick Yes to reboot your system.";
+// What a demo with simulated drives shows instead of restarting.
+inline constexpr const char* DemoRestartText =
+    "This demo does not restart the computer: the drive it flashed is simulated.";
 
 // The height of the file panel, which Updater mode leaves out.
 inline constexpr int FilePanelHeight = 113;

@@ -23,6 +23,7 @@ void PrintToStdout(const std::string& line)
 TAtapiImp::TAtapiImp(STransportOptions options)
 {
     auto print = options.Print ? options.Print : PrintToStdout;
+    declinesRestart_ = options.DeclinesRestart;
 
     // 1. The platform version, for the 9x or NT procedures of the update.
     osVersionInfo_ = {};
@@ -186,6 +187,14 @@ void TAtapiImp::PumpMessages()
 {
     // No window messages down here: let time pass so a provider working elsewhere can finish.
     platform::Clock().Sleep(1);
+}
+
+bool TAtapiImp::ProviderDeclinesRestart() const
+{
+    if (declinesRestart_) return declinesRestart_();
+    using TDeclinesRestart = int (*)();
+    auto* declines = reinterpret_cast<TDeclinesRestart>(library_.Symbol(ProviderDeclinesRestartSymbol));
+    return declines != nullptr && declines() != 0;
 }
 
 TAtapiImp*& AtapiTransportSlot()

@@ -49,6 +49,8 @@ struct STransportOptions {
     // The built-in adapter to start when no provider is found (the process's own by default).
     std::function<int()> PassThroughInit;
     std::optional<SAspiEntryPoints> PassThroughEntryPoints;
+    // Answers ProviderDeclinesRestart for entry points given above (tests).
+    std::function<bool()> DeclinesRestart;
 };
 
 class TAtapiImp {
@@ -70,6 +72,10 @@ public:
     EAspiProvider Provider() const { return provider_; }
     std::string ProviderPath() const { return providerPath_; }
     const platform::SOsVersionInfo& OsVersionInfo() const { return osVersionInfo_; }
+    // True when the provider library says its drives are simulated and the computer must not be
+    // restarted for them (it exports ProviderDeclinesRestartSymbol, answering non-zero). A real
+    // provider exports no such thing.
+    bool ProviderDeclinesRestart() const;
 
 private:
     int ScanDevices();
@@ -85,8 +91,11 @@ private:
     SAspiEntryPoints entry_;
     EAspiProvider provider_ = EAspiProvider::None;
     std::string providerPath_;
+    std::function<bool()> declinesRestart_;
     platform::SOsVersionInfo osVersionInfo_{};
 };
+
+inline constexpr const char* ProviderDeclinesRestartSymbol = "YfsProviderDeclinesRestart";
 
 // The process's transport. The updater and the tool install the one they create at start, as
 // tests install theirs; with none installed a transport is made on first use.

@@ -17,20 +17,21 @@ void TScriptedApplication::ProcessMessages()
 int TScriptedApplication::MessageBox(const std::string& text, const std::string& caption, unsigned flags, bool owned)
 {
     Boxes.push_back({text, caption, flags, owned, false});
+    int answer = (flags & 0x0F) == MB_YESNO ? IDYES : IDOK;
     if (!BoxAnswers.empty()) {
-        const int answer = BoxAnswers.front();
+        answer = BoxAnswers.front();
         BoxAnswers.pop_front();
-        return answer;
+    } else if (Answer) {
+        answer = Answer(Boxes.back());
     }
-    switch (flags & 0x0F) {
-    case MB_YESNO: return IDYES;
-    default: return IDOK;
-    }
+    if (Shown) Shown(Boxes.back(), answer);
+    return answer;
 }
 
 void TScriptedApplication::ShowMessage(const std::string& text)
 {
     Boxes.push_back({text, Title, MB_OK, true, true});
+    if (Shown) Shown(Boxes.back(), IDOK);
 }
 
 bool TScriptedApplication::Execute(TFileDialog& dialog)

@@ -30,8 +30,12 @@ public:
     void Terminate() override { Terminated = true; }
     bool ActivateRunningInstance(const std::string& title) override;
 
-    // Answers for the next boxes; with none queued a box is answered with its first button.
+    // Answers for the next boxes; with none queued, Answer decides, or a box is answered with its
+    // first button.
     std::deque<int> BoxAnswers;
+    std::function<int(const SShownBox&)> Answer;
+    // Told of every box as it is shown, with the answer it got (IDOK for the simple dialog).
+    std::function<void(const SShownBox&, int answer)> Shown;
     // Names for the next dialogs; nullopt cancels.
     std::deque<std::optional<std::string>> DialogAnswers;
     // Input the user gives while the window works (a click, say): each is dispatched by the next
