@@ -134,7 +134,11 @@ void TAtapiImp::SetDeviceAddress(BYTE adapter, BYTE target, BYTE lun)
 BYTE TAtapiImp::ExecuteCommand(const BYTE command[12], BYTE* buffer, DWORD length, BYTE direction)
 {
     if (!commandBlock_ || !entry_.SendASPI32Command) return SS_ERR;
-    platform::TEvent event;
+    // The completion event belongs to the transport, not to this call: a provider may set it
+    // after the status it published has already ended the wait here, even after the call
+    // returned, so the event must outlive every use a provider can make of it.
+    platform::TEvent& event = *completion_;
+    event.Reset();
     SRB_ExecSCSICmd& b = *commandBlock_;
     b.SRB_Cmd = SC_EXEC_SCSI_CMD;
     b.SRB_HaId = currentAdapter_;
@@ -152,15 +156,25 @@ BYTE TAtapiImp::ExecuteCommand(const BYTE command[12], BYTE* buffer, DWORD lengt
 
     entry_.SendASPI32Command(&b);
     BYTE status = ReadSrbStatus(b.SRB_Status);
-    if (status == SS_PENDING) {
-        if (platform::Clock().WaitEvent(event, CompletionWaitMs)) {
+    platform::IClock& clock = platform::Clock();
+    const std::uint64_t deadline = clock.NowMs() + CompletionWaitMs;
+    while (status == SS_PENDING) {
+        const std::uint64_t now = clock.NowMs();
+        if (now >= deadline || !clock.WaitEvent(event, static_cast<std::uint32_t>(deadline - now))) {
             status = ReadSrbStatus(b.SRB_Status);
-        } else {
+            if (status != SS_PENDING) break;  // completed just as the wait ran out
             AbortCommand(&b);
             status = SS_ERR;
+            break;
+        }
+        status = ReadSrbStatus(b.SRB_Status);
+        if (status == SS_PENDING) {
+            // A set left over from an earlier command: wait on for this one, unless it completed
+            // between the reading and the reset.
+            event.Reset();
+            status = ReadSrbStatus(b.SRB_Status);
         }
     }
-    b.SRB_PostProc = nullptr;  // the event ends here
     return status;
 }
 

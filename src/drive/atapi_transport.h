@@ -12,6 +12,7 @@
 
 #include "drive/aspi.h"
 #include "drive/drive_index.h"
+#include "platform/clock.h"
 #include "platform/dynamic_library.h"
 #include "platform/os_version.h"
 #include "platform/scoped_override.h"
@@ -87,6 +88,7 @@ private:
     int deviceCount_ = 0;
     std::array<AtapiDeviceEntry, AtapiDeviceTableSize> devices_{};
     std::unique_ptr<SRB_ExecSCSICmd> commandBlock_;
+    std::unique_ptr<platform::TEvent> completion_ = std::make_unique<platform::TEvent>();
 
     SAspiEntryPoints entry_;
     EAspiProvider provider_ = EAspiProvider::None;

@@ -18,7 +18,8 @@ struct SFirmwareIdentity {
 };
 
 inline std::vector<std::uint8_t> IdentityContainer(const SFirmwareIdentity& id = {}, bool scrambled = true,
-                                                   std::vector<SYFSReserveBlock> reserve = {}, std::uint32_t seed = 1)
+                                                   std::vector<SYFSReserveBlock> reserve = {}, std::uint32_t seed = 1,
+                                                   std::uint8_t atapiFlashType = 4)
 {
     SIdentityImageSpec image;
     image.Size = 0x20000;
@@ -29,7 +30,7 @@ inline std::vector<std::uint8_t> IdentityContainer(const SFirmwareIdentity& id =
     image.Seed = seed;
     SContainerSpec recipe;
     recipe.ScrambleMode = scrambled ? 2 : 0;
-    recipe.AtapiFlashType = 4;
+    recipe.AtapiFlashType = atapiFlashType;
     recipe.Banks = SplitIntoBanks(MakeIdentityImage(image), 0x10000);
     recipe.ReserveBlocks = std::move(reserve);
     return BuildContainer(recipe).Bytes;

@@ -105,6 +105,14 @@ protected:
         transportStarted_ = true;
     }
 
+    // The transport over the simulated ASPI provider, with these drives (the 9x family has no
+    // built-in adapter).
+    void StartProviderTransport()
+    {
+        Sim.StartProvider();
+        transportStarted_ = true;
+    }
+
     TSimTransport Sim;
     TTestPayload Payload;
     TRuntimeDirectory runtime_;

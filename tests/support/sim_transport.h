@@ -2,6 +2,7 @@
 // Simulated drives behind a transport of their own, on the virtual clock: either behind the
 // platform's pass-through call (the built-in adapter runs unchanged) or behind an ASPI provider.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@ public:
         STransportOptions options;
         options.ProviderDirectory = "/nonexistent";
         options.Print = [this](const std::string& line) { Printed.push_back(line); };
+        options.DeclinesRestart = DeclinesRestart;
         UseAdapter(options, adapter_);
         return Start(options);
     }
@@ -35,6 +37,7 @@ public:
         options.Print = [this](const std::string& line) { Printed.push_back(line); };
         options.Provider = SAspiEntryPoints{[this] { return Provider.GetASPI32SupportInfo(); },
                                             [this](void* block) { return Provider.SendASPI32Command(block); }};
+        options.DeclinesRestart = DeclinesRestart;
         return Start(options);
     }
 
@@ -45,6 +48,8 @@ public:
     sim::TSimPassThrough PassThrough;
     sim::TSimAspiProvider Provider;
     std::vector<std::string> Printed;
+    // What the provider answers when asked whether it declines restarts (a demo's drives).
+    std::function<bool()> DeclinesRestart;
 
 private:
     TAtapiImp& Start(const STransportOptions& options)
