@@ -142,7 +142,7 @@ bool TLinuxScsiPassThrough::DeviceIoControl(HANDLE handle, SCSI_PASS_THROUGH_DIR
         io.dxfer_direction = SG_DXFER_FROM_DEV;  // data in, or unspecified: never send bytes unasked
     io.timeout = sptd.TimeOutValue * 1000u;
 
-    if (::ioctl(static_cast<int>(handle), SG_IO, &io) != 0) {
+    if (SubmitSgIo(static_cast<int>(handle), io) != 0) {
         lastError_ = errno == ENODEV || errno == ENXIO || errno == EBADF ? ERROR_INVALID_HANDLE : ErrorFromErrno(errno);
         return false;
     }
@@ -152,7 +152,7 @@ bool TLinuxScsiPassThrough::DeviceIoControl(HANDLE handle, SCSI_PASS_THROUGH_DIR
         lastError_ = ERROR_INVALID_HANDLE;
         return false;
     }
-    if (io.host_status == 0x03 /* DID_TIME_OUT */) {
+    if (io.host_status == 0x03 /* DID_TIME_OUT */ || (io.driver_status & 0x0F) == 0x06 /* DRIVER_TIMEOUT */) {
         lastError_ = ERROR_SEM_TIMEOUT;
         return false;
     }
@@ -167,7 +167,15 @@ bool TLinuxScsiPassThrough::DeviceIoControl(HANDLE handle, SCSI_PASS_THROUGH_DIR
         lastError_ = ERROR_IO_DEVICE;
         return false;
     }
+    // As there, the length comes back as what was transferred.
+    if (io.resid > 0 && static_cast<std::uint32_t>(io.resid) <= sptd.DataTransferLength)
+        sptd.DataTransferLength -= static_cast<std::uint32_t>(io.resid);
     return true;
+}
+
+int TLinuxScsiPassThrough::SubmitSgIo(int fd, sg_io_hdr_t& io)
+{
+    return ::ioctl(fd, SG_IO, &io);
 }
 
 }  // namespace yfs::platform

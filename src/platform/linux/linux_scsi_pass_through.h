@@ -3,6 +3,8 @@
 // to the drive's SCSI generic node when it has one (the kernel's command filter on /dev/srN
 // refuses vendor commands without CAP_SYS_RAWIO), otherwise to /dev/srN, through SG_IO.
 
+#include <scsi/sg.h>
+
 #include <map>
 #include <string>
 
@@ -10,7 +12,7 @@
 
 namespace yfs::platform {
 
-class TLinuxScsiPassThrough final : public IScsiPassThrough {
+class TLinuxScsiPassThrough : public IScsiPassThrough {
 public:
     std::uint32_t GetDriveType(int letter) override;
     HANDLE OpenDrive(int letter, std::uint32_t access) override;
@@ -22,6 +24,10 @@ public:
     // The node commands go to: /dev/sgM when the drive has one, else /dev/srN; empty for no drive.
     static std::string CommandNode(int letter);
     static std::string BlockNode(int letter);
+
+protected:
+    // The SG_IO call itself: 0, or -1 with errno set. Tests stand in for the kernel here.
+    virtual int SubmitSgIo(int fd, sg_io_hdr_t& io);
 
 private:
     std::uint32_t lastError_ = 0;
