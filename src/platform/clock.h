@@ -66,6 +66,10 @@ private:
     std::multimap<std::pair<std::uint64_t, std::uint64_t>, std::function<void()>> scheduled_;
 };
 
+// The machine's monotonic time at a resolution of a few milliseconds, and cheap enough to read
+// once per byte of a loop: for throttling work, never for measuring.
+std::uint64_t CoarseMonotonicMs();
+
 // The clock in use: the real clock unless a test installed another.
 IClock*& ClockSlot();
 inline IClock& Clock()

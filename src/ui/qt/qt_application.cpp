@@ -8,14 +8,16 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include "platform/clock.h"
 #include "platform/single_instance.h"
 
 namespace yfs::ui {
 
 namespace {
 
-// Message processing runs at most this often; the flash and verify loops call it per byte.
-constexpr auto PumpInterval = std::chrono::milliseconds(5);
+// Message processing runs at most this often; the flash and verify loops call it per byte, so
+// the time is read from the cheap coarse clock.
+constexpr std::uint64_t PumpIntervalMs = 5;
 
 QString Text(const std::string& bytes)
 {
@@ -37,14 +39,17 @@ TQtApplication::~TQtApplication() = default;
 
 void TQtApplication::ProcessMessages()
 {
-    const auto now = std::chrono::steady_clock::now();
-    if (now - lastPump_ < PumpInterval) return;
+    const std::uint64_t now = platform::CoarseMonotonicMs();
+    if (now - lastPump_ < PumpIntervalMs) return;
     lastPump_ = now;
     QCoreApplication::processEvents();
 }
 
 void TQtApplication::ProcessPaintMessages()
 {
+    const std::uint64_t now = platform::CoarseMonotonicMs();
+    if (now - lastPump_ < PumpIntervalMs) return;
+    lastPump_ = now;
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 

@@ -40,7 +40,8 @@ private:
 
     QWidget* mainWindow_ = nullptr;
     QLocalServer* server_ = nullptr;
-    std::chrono::steady_clock::time_point lastPump_{};
+    // Coarse milliseconds of the last processing; the first call always processes.
+    std::uint64_t lastPump_ = 0;
 };
 
 // The socket the running instance of a title listens on.
