@@ -21,20 +21,21 @@ TEST_F(CompletionPollTest, ProgressWordsPausesAndTheEnd)
         std::vector<int> Positions;         // the bar at each ready test
         std::uint64_t ElapsedMs;
         std::size_t Tests;
+        bool Pumps;  // once after every test
     };
     const SCase cases[] = {
-        {"MTK3 shows 04h/08h", Mtk3Poll, {Check(0x02, 0x04, 0x08, 0x7FFF)}, {100, 32768}, 500, 2},
-        {"MTK6 shows 04h/08h", Mtk6Poll, {Check(0x02, 0x04, 0x08, 0x7FFF)}, {100, 32768}, 500, 2},
-        {"MTK3 ignores 04h/01h without a pause", Mtk3Poll, {Check(0x02, 0x04, 0x01, 0x1234)}, {100, 100}, 0, 2},
-        {"MTK6 shows 04h/01h", Mtk6Poll, {Check(0x02, 0x04, 0x01, 0x1234)}, {100, 0x1235}, 500, 2},
+        {"MTK3 shows 04h/08h", Mtk3Poll, {Check(0x02, 0x04, 0x08, 0x7FFF)}, {100, 32768}, 500, 2, true},
+        {"MTK6 shows 04h/08h", Mtk6Poll, {Check(0x02, 0x04, 0x08, 0x7FFF)}, {100, 32768}, 500, 2, true},
+        {"MTK3 ignores 04h/01h without a pause", Mtk3Poll, {Check(0x02, 0x04, 0x01, 0x1234)}, {100, 100}, 0, 2, true},
+        {"MTK6 shows 04h/01h", Mtk6Poll, {Check(0x02, 0x04, 0x01, 0x1234)}, {100, 0x1235}, 500, 2, true},
         {"MTK5 shows nothing and pauses", Mtk5Poll, {Check(0x02, 0x04, 0x08, 0x7FFF), Check(0x06, 0x29, 0x00)},
-         {100, 100, 100}, 1000, 3},
-        {"the last progress word fills the bar", Mtk6Poll, {Check(0x02, 0x04, 0x08, 0xFFFF)}, {100, 65536}, 500, 2},
+         {100, 100, 100}, 1000, 3, false},
+        {"the last progress word fills the bar", Mtk6Poll, {Check(0x02, 0x04, 0x08, 0xFFFF)}, {100, 65536}, 500, 2, true},
         {"MTK3 skips other reports", Mtk3Poll, {Check(0x06, 0x29, 0x00), Check(0x02, 0x04, 0x08, 0x0001)}, {100, 100, 2},
-         500, 3},
-        {"no medium ends the poll", Mtk6Poll, {Check(0x02, 0x3A, 0x00), Check(0x02, 0x04, 0x08, 0x7FFF)}, {100}, 0, 1},
-        {"no medium ends MTK5's poll", Mtk5Poll, {Check(0x02, 0x04, 0x00), Check(0x02, 0x3A, 0x01)}, {100, 100}, 500, 2},
-        {"ready at once", Mtk3Poll, {}, {100}, 0, 1},
+         500, 3, true},
+        {"no medium ends the poll", Mtk6Poll, {Check(0x02, 0x3A, 0x00), Check(0x02, 0x04, 0x08, 0x7FFF)}, {100}, 0, 1, true},
+        {"no medium ends MTK5's poll", Mtk5Poll, {Check(0x02, 0x04, 0x00), Check(0x02, 0x3A, 0x01)}, {100, 100}, 500, 2, false},
+        {"ready at once", Mtk3Poll, {}, {100}, 0, 1, true},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -54,8 +55,7 @@ TEST_F(CompletionPollTest, ProgressWordsPausesAndTheEnd)
         EXPECT_EQ(positions, c.Positions);
         EXPECT_EQ(Clock.NowMs() - start, c.ElapsedMs);
         EXPECT_EQ(Drive.Sent.size(), c.Tests);
-        // MTK3 and MTK6 pump after every test; MTK5 never.
-        EXPECT_EQ(App.Pumps - pumps, c.Poll.PumpMessages ? static_cast<long>(c.Tests) : 0L);
+        EXPECT_EQ(App.Pumps - pumps, c.Pumps ? static_cast<long>(c.Tests) : 0L);
     }
 }
 
