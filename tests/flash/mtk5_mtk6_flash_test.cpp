@@ -184,5 +184,39 @@ TEST_F(Mtk5FlashTest, FailuresAndRefusals)
     }
 }
 
+class PollingFlashTest : public FlashTest {};
+
+TEST_F(PollingFlashTest, EachProcedureWaitsWithItsOwnPoll)
+{
+    struct SCase {
+        const char* Name;
+        TFlashResult (*Flash)(SFlashContext&, EDriveIndex);
+        int EndPosition;
+        std::uint64_t PollMs;
+    };
+    // One busy report, 04h/01h with progress word 1234h, then ready.
+    const SCase cases[] = {
+        {"MTK3 ignores it", AtapiFlashMtk3, 16384, 0},
+        {"MTK6 shows it", AtapiFlashMtk6, 0x1235, 500},
+        {"MTK5 pauses", AtapiFlashMtk5, 65536, 500},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Drive.Sent.clear();
+        ProgressBar1.SetPosition(0);
+        LoadImage(Pattern(131072));
+        Firmware.CurrentFirmware.MaxBankSize = 65536;
+        Firmware.CurrentFirmware.BankSizes = {1000, 1000};
+        Drive.ReadyAnswers = {Check(0x02, 0x04, 0x01, 0x1234)};
+
+        EXPECT_EQ(c.Flash(Context, 0), std::nullopt);
+
+        const auto tests = Sent(0x00);
+        ASSERT_EQ(tests.size(), 2u);
+        EXPECT_EQ(tests[1].TimeMs - tests[0].TimeMs, c.PollMs);
+        EXPECT_EQ(ProgressBar1.Position(), c.EndPosition);
+    }
+}
+
 }  // namespace
 }  // namespace yfs
