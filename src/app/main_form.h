@@ -72,8 +72,8 @@ public:
     TFlashResult AtapiFlashMtk3(EDriveIndex drive);
     TFlashResult AtapiFlashMtk5(EDriveIndex drive);
     TFlashResult AtapiFlashMtk6(EDriveIndex drive);
-    TFlashResult FlashCvtImage(EDriveIndex drive, const std::uint8_t* image, int blockCount, std::uint16_t word1,
-                               std::uint16_t word2);
+    TFlashResult FlashCvtImage(EDriveIndex drive, std::span<const std::uint8_t> image, int blockCount,
+                               std::uint16_t word1, std::uint16_t word2);
     bool VerifyFlash(EDriveIndex drive, std::uint16_t expected);
     bool ReadRomData(EDriveIndex drive, std::uint8_t* destination);
     void AddLogLine(const std::string& text);

@@ -7,6 +7,7 @@
 
 #include "drive/atapi_transport.h"
 #include "drive/drive_control.h"
+#include "flash/flash_window.h"
 
 namespace yfs {
 
@@ -14,18 +15,6 @@ namespace {
 
 constexpr std::uint32_t BankBytes = 65536;
 constexpr const char* VerifyErrorText = "Flash Verify Error!";
-
-void Pump(SFlashContext& c)
-{
-    c.Application.ProcessMessages();
-}
-
-void Log(SFlashContext& c, const std::string& line)
-{
-    c.ListBox1.AddItem(line);
-    c.ListBox1.SetItemIndex(static_cast<int>(c.ListBox1.Items().size()) - 1);
-    c.ListBox1.Repaint();
-}
 
 bool VerifyError(SFlashContext& c)
 {
@@ -42,8 +31,8 @@ bool VerifyByReadBack(SFlashContext& c, EDriveIndex drive)
     const std::size_t total = (std::size_t{length} + ReadRomPieceBytes - 1) / ReadRomPieceBytes * ReadRomPieceBytes;
     std::vector<std::uint8_t> copy(total, 0);
     if (!c.Silent) {
-        Pump(c);
-        Log(c, "Read ROM Data");
+        PumpWindowMessages(c);
+        AddLogLine(c, "Read ROM Data");
     }
     // A read that failed leaves nothing trustworthy in the copy: the flash is not verified.
     if (!ReadRomData(c, drive, copy.data())) return VerifyError(c);
@@ -57,21 +46,21 @@ bool VerifyByReadBack(SFlashContext& c, EDriveIndex drive)
     ui::TProgressBar& bar = c.ProgressBar1;
     bar.SetPosition(0);
     if (!c.Silent) {
-        Pump(c);
-        Log(c, "Checksum verifying");
+        PumpWindowMessages(c);
+        AddLogLine(c, "Checksum verifying");
     }
     const std::uint8_t* image = f.FirmwareData.data();
     const std::size_t compared = std::min<std::size_t>(length, f.FirmwareData.size());
     if (compared < length) return VerifyError(c);  // an image shorter than its length cannot be flashed whole
     for (std::size_t i = 0; i < compared; ++i) {
-        Pump(c);
+        PumpWindowMessages(c);
         if (bar.Position() == bar.Max) bar.SetPosition(0);
         if ((i + 1) % ReadRomPieceBytes == 0) bar.SetPosition(bar.Position() + static_cast<int>(ReadRomPieceBytes));
         if (copy[i] != image[i]) return VerifyError(c);
     }
     if (!c.Silent) {
-        Pump(c);
-        Log(c, "Verification finished");
+        PumpWindowMessages(c);
+        AddLogLine(c, "Verification finished");
     }
     return true;
 }
@@ -95,7 +84,7 @@ bool ReadRomData(SFlashContext& c, EDriveIndex drive, std::uint8_t* destination)
     for (std::uint32_t b = 0; b < banks; ++b) {
         const std::uint32_t size = std::min(total - b * BankBytes, BankBytes);
         for (std::uint32_t offset = 0; offset < size; offset += ReadRomPieceBytes) {
-            Pump(c);
+            PumpWindowMessages(c);
             if (bar.Position() == bar.Max)
                 bar.SetPosition(static_cast<int>(ReadRomPieceBytes));
             else
@@ -126,8 +115,8 @@ bool VerifyFlash(SFlashContext& c, EDriveIndex drive, std::uint16_t expected)
         checksum = static_cast<std::uint16_t>((*buffer)[6] << 8 | (*buffer)[7]);
     }
     if (checksum != expected) return VerifyError(c);
-    Pump(c);
-    Log(c, "Verification finished");
+    PumpWindowMessages(c);
+    AddLogLine(c, "Verification finished");
     return true;
 }
 

@@ -11,6 +11,8 @@
 #include <string>
 
 #include "app/main_form.h"
+#include "main/console/console_run.h"
+#include "main/updater_form.h"
 #include "config/payload_image.h"
 #include "config/settings_view.h"
 #include "drive/atapi_transport.h"
@@ -35,15 +37,29 @@ int PrintSettings()
     return 0;
 }
 
+int PrintUsage(const char* unknown);
+
 // The main window on this executable's own settings and payload buffers, created and started.
 std::unique_ptr<yfs::TMainForm> CreateUpdaterForm(yfs::ui::IApplication& application)
 {
-    application.Title = yfs::platform::ExecutableTitle();
-    auto form = std::make_unique<yfs::TMainForm>(
-        application, [] { return yfs::LoadParameters(); },
-        [](yfs::EPayloadBuffer buffer) { return yfs::PayloadContentBytes(buffer); });
+    auto form = yfs::MakeUpdaterForm(application);
     form->FormCreate();
     return form;
+}
+
+// --console [--yes] [FILE]
+int RunConsole(int argc, char** argv)
+{
+    yfs::console::SConsoleOptions options;
+    for (int i = 2; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--yes") == 0 || std::strcmp(argv[i], "-y") == 0)
+            options.Yes = true;
+        else if (argv[i][0] != '-' && !options.File)
+            options.File = argv[i];
+        else
+            return PrintUsage(argv[i]);
+    }
+    return yfs::console::RunConsoleUpdate(options);
 }
 
 // Starts the window's logic without showing it and prints what the window would show: every
@@ -79,11 +95,16 @@ int PrintUsage(const char* unknown)
 {
     std::fprintf(stderr,
                  "yfs-updater: unknown option %s\n"
-                 "usage: yfs-updater [--version | --settings | --startup]\n"
+                 "usage: yfs-updater [--version | --settings | --startup | --console --yes [FILE]]\n"
                  "  (no option)  open the updater window\n"
                  "  --version    print the program version and date\n"
                  "  --settings   print the settings this updater starts with\n"
-                 "  --startup    start without a window and print what the window would show\n",
+                 "  --startup    start without a window and print what the window would show\n"
+                 "  --console --yes [FILE]\n"
+                 "               run the update without a window: start up as the window does (FILE\n"
+                 "               loaded as the Load button does), press Start on the first drive\n"
+                 "               offered, answer every question affirmatively but the restart (No),\n"
+                 "               print what the window shows; exit 0 only when the update completed\n",
                  unknown);
     return 2;
 }
@@ -116,6 +137,7 @@ int main(int argc, char** argv)
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) return PrintVersion();
     if (argc == 2 && std::strcmp(argv[1], "--settings") == 0) return PrintSettings();
     if (argc == 2 && std::strcmp(argv[1], "--startup") == 0) return PrintStartup();
+    if (argc >= 2 && std::strcmp(argv[1], "--console") == 0) return RunConsole(argc, argv);
     // Qt's own options (-platform, -display ...) pass through to the window.
     if (argc >= 2 && std::strncmp(argv[1], "--", 2) == 0) return PrintUsage(argv[1]);
     return RunWindow(argc, argv);

@@ -58,6 +58,17 @@ void TItemsControl::AddItem(const std::string& item)
     Changed();
 }
 
+void TItemsControl::DeleteItem(int index)
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= items_.size()) return;
+    items_.erase(items_.begin() + index);
+    if (itemIndex_ == index)
+        itemIndex_ = -1;
+    else if (itemIndex_ > index)
+        --itemIndex_;
+    Changed();
+}
+
 void TItemsControl::ClearItems()
 {
     items_.clear();

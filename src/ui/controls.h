@@ -86,6 +86,8 @@ public:
     using TControl::TControl;
     const std::vector<std::string>& Items() const { return items_; }
     void AddItem(const std::string& item);
+    // Removes one item; the selection follows the item it was on, none when that one goes.
+    void DeleteItem(int index);
     void ClearItems();
     int ItemIndex() const { return itemIndex_; }
     void SetItemIndex(int index);

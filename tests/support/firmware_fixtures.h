@@ -19,7 +19,7 @@ struct SFirmwareIdentity {
 
 inline std::vector<std::uint8_t> IdentityContainer(const SFirmwareIdentity& id = {}, bool scrambled = true,
                                                    std::vector<SYFSReserveBlock> reserve = {}, std::uint32_t seed = 1,
-                                                   std::uint8_t atapiFlashType = 4)
+                                                   std::uint8_t atapiFlashType = 4, std::uint32_t bankSize = 0x10000)
 {
     SIdentityImageSpec image;
     image.Size = 0x20000;
@@ -31,7 +31,7 @@ inline std::vector<std::uint8_t> IdentityContainer(const SFirmwareIdentity& id =
     SContainerSpec recipe;
     recipe.ScrambleMode = scrambled ? 2 : 0;
     recipe.AtapiFlashType = atapiFlashType;
-    recipe.Banks = SplitIntoBanks(MakeIdentityImage(image), 0x10000);
+    recipe.Banks = SplitIntoBanks(MakeIdentityImage(image), bankSize);
     recipe.ReserveBlocks = std::move(reserve);
     return BuildContainer(recipe).Bytes;
 }

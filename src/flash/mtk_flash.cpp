@@ -1,0 +1,33 @@
+// MTK, MTK2 and MTK4 controllers: query, one write per bank, commit, then the drive wait.
+
+#include "flash/flash_procedures.h"
+#include "flash/flash_window.h"
+#include "flash/io_register_setting.h"
+#include "flash/mtk_commands.h"
+
+namespace yfs {
+
+TFlashResult AtapiFlashMtk(SFlashContext& context, EDriveIndex drive)
+{
+    if (auto refused = CheckMtkWriteLayout(context)) return refused;
+    ui::TProgressBar& bar = context.ProgressBar1;
+    PumpWindowMessages(context);
+    bar.SetPosition(bar.Max / 3);
+    SendMtkQuery(drive);
+    BYTE block[12];
+    PrepareMtkWrite(block);
+    ShowWarningBanner(context);
+    std::uint32_t banksSent = 0;
+    if (auto failure = MtkWritePhase(context, drive, block, banksSent)) return failure;
+    MakeMtkCommit(block, MtkCommitFunction, banksSent, context.Firmware.CurrentFirmware.HeaderCheckSum);
+    PumpWindowMessages(context);
+    bar.SetPosition(bar.Max * 2 / 3);
+    if (auto failure = SendMtkCommit(context, drive, block)) return failure;
+    IORegisterSetting registers(drive);
+    if (auto failure = WaitReady(context, drive)) return failure;
+    PumpWindowMessages(context);
+    bar.SetPosition(bar.Max);
+    return std::nullopt;
+}
+
+}  // namespace yfs

@@ -1,0 +1,324 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
+
+#include "platform/os_version.h"
+#include "platform/registry.h"
+#include "platform/restart.h"
+#include "support/firmware_fixtures.h"
+#include "support/form_fixture.h"
+
+namespace yfs {
+namespace {
+
+const std::string Updater = "[Main]\r\nUpdater=1\r\n";
+const std::string Silent = "[Main]\r\nUpdater=1\r\n[Argument default value]\r\ns=1\r\n";
+const std::string DiscQuestion = "Please remove your disc from the tray and click OK to continue !";
+const std::string Restart = "After flashing, the system must be restarted.\nClick Yes to reboot your system.";
+const std::string Activate = "Would you like to activate the auto-insert notification ?";
+const std::string Reboot9x =
+    "Because of the distinction of Windows 95/98/ME operating system, it is necessary to reboot before updating. "
+    "After rebooting, execute again to complete the updating process.\nAre you sure to continue?";
+
+class TFakeRestarter final : public platform::IRestarter {
+public:
+    bool RestartComputer() override
+    {
+        ++Restarts;
+        return true;
+    }
+    int Restarts = 0;
+};
+
+// Every line the log ever showed, in order, including lines cleared later.
+class TLogRecorder final : public ui::IControlObserver {
+public:
+    explicit TLogRecorder(ui::TListBox& list) : list_(list) {}
+    void ControlChanged(ui::TControl& control) override
+    {
+        if (&control != &list_) return;
+        const auto& items = list_.Items();
+        if (items.size() > seen_) Lines.push_back(items.back());
+        seen_ = items.size();
+    }
+    std::vector<std::string> Lines;
+
+private:
+    ui::TListBox& list_;
+    std::size_t seen_ = 0;
+};
+
+struct SAsked {
+    std::string Caption, Text;
+    unsigned Flags;
+    bool Owned, Simple;
+    int Answer;
+};
+
+// The maker's drive for the demo firmware: it takes the MTK family's vendor commands and reports
+// the firmware's checksum on its checksum page, so each run here is about the update run itself.
+class UpdateRun : public test::FormTest {
+protected:
+    sim::TSimDrive& MakerDrive()
+    {
+        sim::TSimDrive& drive = AddDrive();
+        drive.VendorHardwareId = "A3";
+        std::array<bool, 13> items{};
+        items[11] = true;
+        drive.CapabilityItems = items;
+        drive.VendorHandler = [this, &drive](const std::uint8_t* cdb, std::uint8_t*, std::uint32_t,
+                                             sim::EDataDirection) -> std::optional<sim::SCommandOutcome> {
+            if (cdb[0] != 0x5A || cdb[2] != 0x38 || cdb[3] != 'Y' || cdb[4] != 'O') return std::nullopt;
+            if (cdb[5] == 0xA0) ++Writes;
+            if (cdb[5] == 0xA0 && RefuseWrites) return sim::SCommandOutcome{false, {0x05, 0x24, 0x00}};
+            (void)drive;
+            return sim::SCommandOutcome{};
+        };
+        return drive;
+    }
+
+    TMainForm& Open(const std::string& settings = Updater, std::uint8_t atapiType = 4)
+    {
+        // Banks of 65 534 bytes: what the MTK family's write command can carry.
+        Payload.Fill(EPayloadBuffer::Yfs1, test::IdentityContainer({}, true, {}, 1, atapiType, 65534));
+        TMainForm& form = Create(settings);
+        app_.Shown = [this](const ui::SShownBox& box, int answer) {
+            Asked.push_back({box.Caption, box.Text, box.Flags, box.Owned, box.Simple, answer});
+        };
+        return form;
+    }
+
+    void Start(TMainForm& form)
+    {
+        TLogRecorder recorder(form.ListBox1);
+        form.ListBox1.SetObserver(&recorder);
+        form.BitBtn2Click();
+        form.ListBox1.SetObserver(nullptr);
+        Logged = recorder.Lines;
+    }
+
+    std::vector<std::string> AskedTexts() const
+    {
+        std::vector<std::string> texts;
+        for (const auto& a : Asked) texts.push_back(a.Text);
+        return texts;
+    }
+
+    static void ExpectUnlocked(TMainForm& form)
+    {
+        EXPECT_TRUE(form.Enabled());
+        EXPECT_TRUE(form.BitBtn1.Enabled());
+        EXPECT_TRUE(form.BitBtn2.Enabled());
+        EXPECT_TRUE(form.BitBtn4.Enabled());
+    }
+
+    TFakeRestarter Restarter;
+    platform::TScopedRestarter useRestarter_{Restarter};
+    std::vector<SAsked> Asked;
+    std::vector<std::string> Logged;
+    int Writes = 0;
+    bool RefuseWrites = false;
+};
+
+TEST_F(UpdateRun, DiscInAClosedTrayIsTakenOutThenTheDriveIsFlashedAndVerified)
+{
+    sim::TSimDrive& drive = MakerDrive();
+    TMainForm& form = Open();
+    drive.FirmwareChecksum = form.ImageCheckSum;
+    // The user leaves the disc in once, then takes it out.
+    int asked = 0;
+    app_.Answer = [&](const ui::SShownBox& box) {
+        if (box.Text == DiscQuestion && ++asked == 2) drive.DiscInTray = false;
+        return (box.Flags & 0x0F) == ui::MB_YESNO ? ui::IDYES : ui::IDOK;
+    };
+    Start(form);
+
+    EXPECT_EQ(AskedTexts(), (std::vector<std::string>{DiscQuestion, DiscQuestion, Restart}));
+    for (const SAsked& a : Asked) {
+        EXPECT_EQ(a.Caption, "Check");
+        EXPECT_FALSE(a.Owned);
+        EXPECT_EQ(a.Flags & 0xF0, ui::MB_ICONWARNING);
+    }
+    EXPECT_EQ(Asked[0].Flags & 0x0F, ui::MB_OKCANCEL);
+    EXPECT_EQ(Asked[2].Flags & 0x0F, ui::MB_YESNO);
+    const std::vector<std::string> expected{
+        "Opening the tray!", "Please wait for the drive being ready!", "Opening the tray!",
+        "Please wait for the drive being ready!", "Updating", "WARNING !!!", "Please wait for at least one minute!",
+        "Flashing is processing...", "Flashing finished !", "Verification finished", "All Complete!"};
+    EXPECT_EQ(Logged, expected);
+    EXPECT_EQ(form.ListBox1.ItemIndex(), -1);
+    EXPECT_EQ(drive.CommandCount(0x1B), 4);  // opened and closed twice
+    EXPECT_FALSE(drive.TrayOpen);
+    EXPECT_GT(Writes, 0);
+    EXPECT_EQ(Restarter.Restarts, 1);
+    EXPECT_EQ(form.LastUpdateOutcome, TMainForm::EUpdateOutcome::Complete);
+    ExpectUnlocked(form);
+}
+
+TEST_F(UpdateRun, OpenEmptyTrayIsClosedWithoutAQuestionAndSilentModeHidesTheRunsOwnLines)
+{
+    sim::TSimDrive& drive = MakerDrive();
+    TMainForm& form = Open(Silent);
+    drive.FirmwareChecksum = form.ImageCheckSum;
+    drive.TrayOpen = true;
+    drive.DiscInTray = false;
+    Start(form);
+
+    EXPECT_EQ(AskedTexts(), std::vector<std::string>{Restart});
+    const std::vector<std::string> expected{"Closing the tray!", "Please wait for the drive being ready!",
+                                            "WARNING !!!", "Please wait for at least one minute!",
+                                            "Flashing is processing...", "Verification finished"};
+    EXPECT_EQ(Logged, expected);
+    EXPECT_FALSE(drive.TrayOpen);
+    EXPECT_EQ(form.LastUpdateOutcome, TMainForm::EUpdateOutcome::Complete);
+}
+
+struct SWayOut {
+    const char* Name;
+    std::uint8_t AtapiType;
+    bool RefuseWrites;
+    bool BadChecksum;
+    bool CancelDisc;
+    std::vector<std::string> Asked;
+    TMainForm::EUpdateOutcome Outcome;
+    bool Flashed;
+};
+
+class UpdateRunWayOut : public UpdateRun, public ::testing::WithParamInterface<SWayOut> {};
+
+TEST_P(UpdateRunWayOut, EndsUnlockedWithoutCompletionOrRestart)
+{
+    const SWayOut& c = GetParam();
+    sim::TSimDrive& drive = MakerDrive();
+    drive.DiscInTray = c.CancelDisc;
+    TMainForm& form = Open(Updater, c.AtapiType);
+    drive.FirmwareChecksum = static_cast<std::uint16_t>(form.ImageCheckSum + (c.BadChecksum ? 1 : 0));
+    RefuseWrites = c.RefuseWrites;
+    if (c.CancelDisc) app_.Answer = [](const ui::SShownBox&) { return ui::IDCANCEL; };
+    Start(form);
+    EXPECT_EQ(AskedTexts(), c.Asked);
+    EXPECT_EQ(form.LastUpdateOutcome, c.Outcome);
+    EXPECT_EQ(Writes > 0, c.Flashed);
+    EXPECT_EQ(Restarter.Restarts, 0);
+    EXPECT_EQ(std::count(Logged.begin(), Logged.end(), "All Complete!"), 0);
+    if (c.CancelDisc) {
+        EXPECT_TRUE(form.ListBox1.Items().empty());  // the log is cleared
+        EXPECT_TRUE(drive.TrayOpen);                 // and the tray left open
+    }
+    ExpectUnlocked(form);
+}
+
+using E = TMainForm::EUpdateOutcome;
+INSTANTIATE_TEST_SUITE_P(
+    Table, UpdateRunWayOut,
+    ::testing::Values(SWayOut{"TypeZero", 0, false, false, false, {"Atapi Flash not support!"}, E::NotSupported, false},
+                      SWayOut{"TypeAboveSeven", 9, false, false, false, {"Atapi Flash not support!"}, E::NotSupported,
+                              false},
+                      SWayOut{"RefusedWrite", 4, true, false, false, {"Flash failed !"}, E::FlashFailed, true},
+                      SWayOut{"Verification", 4, false, true, false, {"Flash Verify Error!"}, E::VerifyFailed, true},
+                      SWayOut{"DiscQuestionCancelled", 4, false, false, true, {DiscQuestion}, E::Cancelled, false}),
+    [](const ::testing::TestParamInfo<SWayOut>& row) { return std::string(row.param.Name); });
+
+TEST_F(UpdateRun, NoMatchedDriveEndsAtOnce)
+{
+    MakerDrive();
+    TMainForm& form = Open();
+    form.MatchedDrives.clear();
+    Start(form);
+    EXPECT_TRUE(Asked.empty());
+    EXPECT_TRUE(Logged.empty());
+    EXPECT_EQ(form.LastUpdateOutcome, TMainForm::EUpdateOutcome::NoDrive);
+    EXPECT_EQ(Writes, 0);
+    ExpectUnlocked(form);
+}
+
+TEST_F(UpdateRun, DemoDrivesDeclineTheRestart)
+{
+    sim::TSimDrive& drive = MakerDrive();
+    drive.DiscInTray = false;
+    Sim.DeclinesRestart = [] { return true; };
+    TMainForm& form = Open();
+    drive.FirmwareChecksum = form.ImageCheckSum;
+    Start(form);
+    EXPECT_EQ(AskedTexts(), (std::vector<std::string>{Restart, "This demo does not restart the computer: the drive it flashed is simulated."}));
+    EXPECT_EQ(Restarter.Restarts, 0);
+}
+
+// The 9x family: the auto-insert notification of the drive's registry key.
+class UpdateRun9x : public UpdateRun {
+protected:
+    void SetUp() override { platform::ForcePlatformId(platform::VER_PLATFORM_WIN32_WINDOWS); }
+    void TearDown() override { platform::ForcePlatformId(0); }
+
+    TMainForm& Open9x(std::uint8_t autoInsert)
+    {
+        const std::string key = "Enum\\SCSI\\YOVA____DVD-RW_YD-1608__1\\A&0";
+        std::vector<std::uint8_t> revision{'1', '.', '0', '7', 0};
+        Registry.SetValue(key, "RevisionLevel", {platform::REG_SZ, revision});
+        Registry.SetValue(key, "AutoInsertNotification", {platform::REG_BINARY, {autoInsert}});
+        Key = key;
+        sim::TSimDrive& drive = Sim.Provider.AddDrive(0, 1, 0);
+        drive.Vendor = "YOVA";
+        drive.Product = "DVD-RW YD-1608";
+        drive.Revision = "1.07";
+        drive.VendorHardwareId = "A3";
+        std::array<bool, 13> items{};
+        items[11] = true;
+        drive.CapabilityItems = items;
+        drive.VendorHandler = [this](const std::uint8_t* cdb, std::uint8_t*, std::uint32_t,
+                                     sim::EDataDirection) -> std::optional<sim::SCommandOutcome> {
+            if (cdb[0] != 0x5A || cdb[2] != 0x38) return std::nullopt;
+            if (cdb[5] == 0xA0) ++Writes;
+            return sim::SCommandOutcome{};
+        };
+        Drive = &drive;
+        StartProviderTransport();
+        TMainForm& form = Open();
+        drive.FirmwareChecksum = form.ImageCheckSum;
+        return form;
+    }
+    std::uint8_t AutoInsert() const { return Registry.Value(Key, "AutoInsertNotification")->Data.at(0); }
+
+    platform::TMemoryRegistry Registry;
+    platform::TScopedRegistry useRegistry_{Registry};
+    std::string Key;
+    sim::TSimDrive* Drive = nullptr;
+};
+
+TEST_F(UpdateRun9x, AutoInsertOnAsksToRestartFirstAndFlashesNothing)
+{
+    TMainForm& form = Open9x(1);
+    Start(form);
+    EXPECT_EQ(AskedTexts(), std::vector<std::string>{Reboot9x});
+    EXPECT_EQ(Asked[0].Flags & 0x0F, ui::MB_OKCANCEL);
+    EXPECT_EQ(AutoInsert(), 0);
+    EXPECT_EQ(Restarter.Restarts, 1);
+    EXPECT_EQ(Writes, 0);
+    ExpectUnlocked(form);
+
+    // Cancelled: nothing written, nothing restarted.
+    Registry.SetValue(Key, "AutoInsertNotification", {platform::REG_BINARY, {1}});
+    Asked.clear();
+    app_.Answer = [](const ui::SShownBox&) { return ui::IDCANCEL; };
+    Start(form);
+    EXPECT_EQ(AutoInsert(), 1);
+    EXPECT_EQ(Restarter.Restarts, 1);
+    EXPECT_EQ(Writes, 0);
+}
+
+TEST_F(UpdateRun9x, AutoInsertOffFlashesThenOffersToActivateIt)
+{
+    TMainForm& form = Open9x(0);
+    Drive->DiscInTray = false;
+    Start(form);
+    EXPECT_EQ(AskedTexts(), (std::vector<std::string>{Activate, Restart}));
+    EXPECT_EQ(AutoInsert(), 1);
+    EXPECT_GT(Writes, 0);
+    EXPECT_EQ(form.LastUpdateOutcome, TMainForm::EUpdateOutcome::Complete);
+}
+
+}  // namespace
+}  // namespace yfs
