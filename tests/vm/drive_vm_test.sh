@@ -112,7 +112,7 @@ EOF
 # the test that meets the change, the new inquiry, the repeat, and the last test.
 received_last() {  # TRACE
   awk 'function hex(s,  i, n) { for (i = 1; i <= length(s); i++) n = n * 16 + index("0123456789ABCDEF", toupper(substr(s, i, 1))) - 1; return n }
-       /ide_atapi_cmd_packet/ { sub(/.*packet: /, ""); print $1 "/" ($1 == "12" ? hex($5) : 0) }
+       /ide_atapi_cmd_packet/ { sub(/.*packet: /, ""); print toupper($1) "/" ($1 == "12" ? hex($5) : 0) }
        /scsi_req_parsed/ { for (i = 1; i < NF; i++) { if ($i == "command") op = $(i + 1); if ($i == "length") n = $(i + 1) }
                            printf "%02X/%d\n", op, n }' "$1" | grep -v '^03/' | tail -7 | tr '\n' ' '
 }
