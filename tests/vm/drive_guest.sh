@@ -12,54 +12,59 @@ work=/tmp/compare
 mkdir -p $work
 yfs-tool drives
 
-# NAME, the 12 packet bytes, and the transfer: in=N, out=FILE or none. Starts and ends with the
+# NAME, the transfer (in=N, out=FILE or none) and the 12 packet bytes. Starts and ends with the
 # tray closed and the disc in, so both senders meet the same states.
 commands() {
   cat <<EOF
-inquiry-36 12 00 00 00 24 00 00 00 00 00 00 00 in=36
-inquiry-255 12 00 00 00 FF 00 00 00 00 00 00 00 in=255
-test-unit-ready 00 00 00 00 00 00 00 00 00 00 00 00 none
-event-status 4A 01 00 00 50 00 00 00 10 00 00 00 in=16
-hardware-id-query 5A 00 38 59 4F 10 00 00 00 04 00 00 in=20
-capability-page 5A 00 34 59 4F 00 00 00 00 00 00 00 in=8
-checksum-page 5A 00 34 59 4F 0B 00 00 00 00 00 00 in=8
-mtk-query 5A 00 38 59 4F A3 00 00 00 00 00 00 in=65535
-mtk-write 5A 00 38 59 4F A0 05 00 80 00 00 00 out=$data/bank
-mtk-commit 5A 00 38 59 4F A0 04 E1 00 80 12 34 out=$data/head
-mtk-read 5A 00 38 59 4F 11 01 00 00 00 00 00 in=256
-ali-block FD 07 44 45 5A 41 C0 00 12 34 01 02 out=$data/block
-cvt-block FA 34 12 CD AB 05 01 34 12 CD AB 40 out=$data/block
-write-buffer-06 3B 06 00 01 00 00 00 20 00 00 00 00 out=$data/piece
-write-buffer-07 3B 07 00 01 00 00 00 00 00 00 00 00 none
-open-tray 1B 01 00 00 02 00 00 00 00 00 00 00 none
-event-status-open 4A 01 00 00 50 00 00 00 10 00 00 00 in=16
-test-unit-ready-open 00 00 00 00 00 00 00 00 00 00 00 00 none
-close-tray 1B 01 00 00 03 00 00 00 00 00 00 00 none
-event-status-closed 4A 01 00 00 50 00 00 00 10 00 00 00 in=16
-test-unit-ready-closed 00 00 00 00 00 00 00 00 00 00 00 00 none
+inquiry-36             in=36            12 00 00 00 24 00 00 00 00 00 00 00
+inquiry-255            in=255           12 00 00 00 FF 00 00 00 00 00 00 00
+test-unit-ready        none             00 00 00 00 00 00 00 00 00 00 00 00
+event-status           in=16            4A 01 00 00 50 00 00 00 10 00 00 00
+hardware-id-query      in=20            5A 00 38 59 4F 10 00 00 00 04 00 00
+capability-page        in=8             5A 00 34 59 4F 00 00 00 00 00 00 00
+checksum-page          in=8             5A 00 34 59 4F 0B 00 00 00 00 00 00
+mtk-query              in=65535         5A 00 38 59 4F A3 00 00 00 00 00 00
+mtk-write              out=$data/bank   5A 00 38 59 4F A0 05 00 80 00 00 00
+mtk-commit             out=$data/head   5A 00 38 59 4F A0 04 E1 00 80 12 34
+mtk-read               in=256           5A 00 38 59 4F 11 01 00 00 00 00 00
+ali-block              out=$data/block  FD 07 44 45 5A 41 C0 00 12 34 01 02
+cvt-block              out=$data/block  FA 34 12 CD AB 05 01 34 12 CD AB 40
+write-buffer-06        out=$data/piece  3B 06 00 01 00 00 00 20 00 00 00 00
+write-buffer-07        none             3B 07 00 01 00 00 00 00 00 00 00 00
+open-tray              none             1B 01 00 00 02 00 00 00 00 00 00 00
+event-status-open      in=16            4A 01 00 00 50 00 00 00 10 00 00 00
+test-unit-ready-open   none             00 00 00 00 00 00 00 00 00 00 00 00
+close-tray             none             1B 01 00 00 03 00 00 00 00 00 00 00
+event-status-closed    in=16            4A 01 00 00 50 00 00 00 10 00 00 00
+test-unit-ready-closed none             00 00 00 00 00 00 00 00 00 00 00 00
 EOF
 }
 
 hex_of() { od -An -v -tx1 | tr -d ' \n' | tr a-f A-F; }
 
-# The adapter's arguments: raw HEX [in=N|out-file=F] for each command, in one yfs-tool run.
+# Through the adapter: raw HEX [in=N|out-file=F] for each command, in one yfs-tool run.
 args=
-while read -r name b0 b1 b2 b3 b4 b5 b6 b7 b8 b9 b10 b11 transfer; do
-  args="$args raw $b0$b1$b2$b3$b4$b5$b6$b7$b8$b9$b10$b11"
+while read -r name transfer cdb; do
+  args="$args raw $(echo "$cdb" | tr -d ' ')"
   case $transfer in in=*) args="$args $transfer" ;; out=*) args="$args out-file=${transfer#out=}" ;; esac
 done <<EOF
 $(commands)
 EOF
-# shellcheck disable=SC2086
+# shellcheck disable=SC2086 # the arguments are words
 yfs-tool drive 0 $args > $work/adapter.txt 2>&1 || echo "yfs-tool failed: $(cat $work/adapter.txt)"
 
-# The same through sg_raw, written in the adapter's form: status 01 when the command completed
-# good, 04 otherwise; the sense bytes sg_raw shows, zero-filled to 18; for data-in the bytes
-# received followed by zeros up to the length asked for (the adapter's buffer starts zeroed).
-sg_line() {  # HEX TRANSFER SG_RAW_ARGS...
-  hex=$1 transfer=$2; shift 2
+# Through sg_raw, one command a run, written in the adapter's form: status 01 when the command
+# completed good, 04 otherwise; the sense bytes sg_raw shows, zero-filled to 18; for data in, the
+# bytes received followed by zeros up to the length asked for (the adapter's buffer starts zeroed).
+sg_line() {  # TRANSFER CDB (the bytes as one word each)
+  transfer=$1; shift
+  cdb="$*"
   rm -f $work/in
-  sg_raw -C 1 -v "$@" > $work/sg.txt 2>&1
+  case $transfer in
+    in=*) sg_raw -C 1 -v -r "${transfer#in=}" -o $work/in $sg "$@" ;;
+    out=*) sg_raw -C 1 -v -s "$(wc -c < "${transfer#out=}")" -i "${transfer#out=}" $sg "$@" ;;
+    *) sg_raw -C 1 -v $sg "$@" ;;
+  esac > $work/sg.txt 2>&1
   rc=$?
   status=01; [ $rc -eq 0 ] || status=04
   sense=$(sed -n '/Raw sense data/,/^ *$/p' $work/sg.txt | sed 1d | tr -d ' \n' | tr a-f A-F | cut -c1-36)
@@ -72,17 +77,12 @@ sg_line() {  # HEX TRANSFER SG_RAW_ARGS...
       got=$(wc -c < $work/in)
       reply=$({ cat $work/in; head -c $((n - got)) /dev/zero; } | hex_of) ;;
   esac
-  echo "raw $hex: status=$status sense=$sense data=$reply"
+  echo "raw $(echo "$cdb" | tr -d ' '): status=$status sense=$sense data=$reply"
 }
 : > $work/sg_raw.txt
-while read -r name b0 b1 b2 b3 b4 b5 b6 b7 b8 b9 b10 b11 transfer; do
-  hex=$b0$b1$b2$b3$b4$b5$b6$b7$b8$b9$b10$b11
-  case $transfer in
-    in=*) sg_line $hex $transfer -r ${transfer#in=} -o $work/in $sg $b0 $b1 $b2 $b3 $b4 $b5 $b6 $b7 $b8 $b9 $b10 $b11 ;;
-    out=*) f=${transfer#out=}
-      sg_line $hex $transfer -s $(wc -c < $f) -i $f $sg $b0 $b1 $b2 $b3 $b4 $b5 $b6 $b7 $b8 $b9 $b10 $b11 ;;
-    *) sg_line $hex none $sg $b0 $b1 $b2 $b3 $b4 $b5 $b6 $b7 $b8 $b9 $b10 $b11 ;;
-  esac >> $work/sg_raw.txt
+while read -r name transfer cdb; do
+  # shellcheck disable=SC2086 # one word a byte
+  sg_line "$transfer" $cdb >> $work/sg_raw.txt
 done <<EOF
 $(commands)
 EOF
@@ -114,7 +114,7 @@ yfs-tool drive 0 ready status open-tray status ready close-tray status ready cap
 # A disc pulled and put back from outside, met first by sg_raw and then by the adapter. Where
 # sg_raw meets "medium may have changed", the adapter inquires the drive again and repeats the
 # command once.
-tur_sg() { sg_line 000000000000000000000000 none $sg 00 00 00 00 00 00 00 00 00 00 00 00 | sed 's/^raw [0-9A-F]*: /sg_raw tur: /'; }
+tur_sg() { sg_line none 00 00 00 00 00 00 00 00 00 00 00 00 | sed 's/^raw [0-9A-F]*: /sg_raw tur: /'; }
 tur_adapter() {  # COUNT
   n=$1 args=
   while [ $n -gt 0 ]; do args="$args raw 00"; n=$((n - 1)); done

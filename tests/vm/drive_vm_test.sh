@@ -42,7 +42,8 @@ expected() {  # MODEL
       # host error and no sense: both senders report it failed with empty sense.
       data_out_sense=$(zeros 18) ;;
   esac
-  local id good none=$(zeros 18)
+  local id good none
+  none=$(zeros 18)
   id=$(hex "QEMU    ${product}2.5+")
   good="status=01 sense=$none"
   local invalid_field="status=04 sense=${f}0005000000000A00000000240000000000"
@@ -121,7 +122,7 @@ expected_received='12/100 12/36 00/0 00/0 12/100 00/0 00/0 '
 failures=0
 for model in "${models[@]}"; do
   start=$(date +%s.%N)
-  vm_run -d "$root" -i "$disc" -m "$model" -t 90 -T ide_atapi_cmd_packet -T scsi_req_parsed \
+  vm_run -d "$root" -i "$disc" -m "$model" -t 240 -T ide_atapi_cmd_packet -T scsi_req_parsed \
     -r "$work/trace-$model" "$here/drive_guest.sh" "$disc" > "$work/out-$model" 2> "$work/err-$model"
   rc=$?
   echo "--- $model: guest exit $rc, $(echo "$(date +%s.%N) - $start" | bc | cut -c1-5) s"

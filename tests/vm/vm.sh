@@ -161,21 +161,25 @@ vm__quote() {  # words as one line of sh, each in single quotes
   echo "${out# }"
 }
 
-# The host's half of the control line: the guest's requests come in as lines on its second
-# serial port. "host CMD" runs CMD on the QEMU monitor (through QMP) and answers "ok TEXT" with the
-# monitor's reply (newlines as \n) or "error TEXT"; "exit N" is the script's exit code.
+# The host's half of the control line, the guest's third serial port (ttyS2): "host CMD" runs
+# CMD on the QEMU monitor (through QMP) and answers "ok" or "ok TEXT" with the monitor's reply
+# (newlines as \n), or "error TEXT"; "exit N" is the script's exit code.
 vm__serve() {  # WORKDIR QEMU_PID
-  local w=$1 pid=$2 line part= cmd json reply text
+  local w=$1 pid=$2 line part='' cmd json reply text
   exec 7<>"$w/control.out" 8<>"$w/control.in" 5<>"$w/qmp.out" 6<>"$w/qmp.in"
   local qmp_ready=0
-  while :; do
+  local chunk last=0
+  while [ $last = 0 ]; do
     # A line can arrive in pieces: what a timed-out read got is kept for the next.
-    if ! IFS= read -r -t 0.2 line <&7; then
-      part+=$line
+    if IFS= read -r -t 0.2 chunk <&7; then
+      line=$part$chunk; part=''
+    else
+      part+=$chunk
       kill -0 "$pid" 2>/dev/null && continue
-      break  # QEMU has ended and every line it passed on is read
+      # QEMU has ended and every whole line it passed on is read: what is left is the last.
+      [ -n "$part" ] || break
+      line=$part; last=1
     fi
-    line=$part$line; part=
     line=${line%$'\r'}
     case $line in
       "host "*)
@@ -207,7 +211,7 @@ vm__serve() {  # WORKDIR QEMU_PID
 }
 
 vm_run() {
-  local dirs=() iso= model=ide-cd limit=120 traces=() tracefile= klog= o OPTIND=1
+  local dirs=() iso='' model=ide-cd limit=120 traces=() tracefile='' klog='' o OPTIND=1
   while getopts "d:i:m:t:T:r:k:" o; do
     case $o in
       d) dirs+=("$OPTARG") ;; i) iso=$OPTARG ;; m) model=$OPTARG ;; t) limit=$OPTARG ;;
@@ -229,6 +233,7 @@ vm_run() {
 
   local drive="if=none,id=cd0,media=cdrom,readonly=on" hba dev=()
   [ -z "$iso" ] || drive+=",format=raw,file=$(readlink -f "$iso")"
+  # shellcheck disable=SC2054 # the commas belong to the device options
   case $model in
     ide-cd) hba=piix; dev=(-drive "$drive" -device ide-cd,drive=cd0,bus=ide.1,unit=0) ;;
     scsi-cd) hba=virtio; dev=(-drive "$drive" -device virtio-scsi-pci,id=scsi0 -device scsi-cd,drive=cd0,bus=scsi0.0,scsi-id=0,lun=0) ;;
@@ -248,7 +253,7 @@ vm_run() {
     -chardev "pipe,id=qmp,path=$w/qmp" -mon chardev=qmp,mode=control \
     "${dev[@]}" "${traces[@]}" ${tracefile:+-D "$w/trace.log"} </dev/null 2>"$w/qemu.err" &
   local pid=$! rc
-  vm__serve "$w" "$pid"
+  (vm__serve "$w" "$pid")  # in a subshell: the caller's file descriptors stay as they are
   wait "$pid"; rc=$?
   [ -z "$tracefile" ] || cp "$w/trace.log" "$tracefile" 2>/dev/null
   [ -z "$klog" ] || tr -d '\r' < "$w/kernel.log" > "$klog"
