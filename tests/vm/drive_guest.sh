@@ -88,7 +88,7 @@ $(commands)
 EOF
 
 # One line per command: "same NAME ..." with the outcome both gave (the reply's first 64 bytes
-# and its length), or "differs NAME" with both lines.
+# and its length), or "differs NAME" with both lines where they part.
 i=0
 while read -r name rest; do
   i=$((i + 1))
@@ -99,9 +99,12 @@ while read -r name rest; do
     reply=${outcome#*data=}
     echo "same $name ${outcome%%data=*}data=$(echo "$reply" | cut -c1-128) ($((${#reply} / 2)) bytes)"
   else
-    echo "differs $name"
-    echo "  adapter: $(echo "$a" | cut -c1-300)"
-    echo "  sg_raw:  $(echo "$s" | cut -c1-300)"
+    # Both lines from a little before the first character where they part.
+    at=$(awk -v a="$a" -v b="$s" 'BEGIN { i = 1; while (i <= length(a) && substr(a, i, 1) == substr(b, i, 1)) i++; print i }')
+    from=$((at > 100 ? at - 100 : 1))
+    echo "differs $name from character $at"
+    echo "  adapter: $(echo "$a" | cut -c$from-$((from + 300)))"
+    echo "  sg_raw:  $(echo "$s" | cut -c$from-$((from + 300)))"
   fi
 done <<EOF
 $(commands)
