@@ -7,8 +7,9 @@ packages=(
   libcli11-dev nlohmann-json3-dev
   qt6-base-dev xvfb xauth x11-utils
 )
-# The small Linux guest with QEMU's emulated drives, for the drive tests (without extras).
-vm_packages=(qemu-system-x86 busybox-static sg3-utils cpio xorriso)
+# The small Linux guest with QEMU's emulated drives, for the drive tests (without extras); its
+# kernel is fetched with apt-get download by tests/vm/vm.sh, never installed.
+vm_packages=(qemu-system-x86 busybox-static sg3-utils cpio xz-utils)
 
 missing() {
   for p in "$@"; do

@@ -4,7 +4,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "support/run_process.h"
 #include "support/temp_directory.h"
@@ -73,6 +75,60 @@ TEST_F(DrivesTool, ControlCommandsReportSense)
               "ready: failed sense=2/3A/01\n"
               "capability: failed sense=5/24/00\n");
     EXPECT_NE(Tool({"drive", "5", "ready"}).ExitCode, 0);
+}
+
+// Packet commands as given, each printed with the block's status, all 18 sense bytes and, for
+// data in, the whole reply buffer; the drive receives the 12 bytes with the transfer asked for.
+TEST_F(DrivesTool, RawCommandsReportStatusSenseAndReply)
+{
+    Configure("trace=trace.txt\n" + std::string(ThreeDrives));
+    std::ofstream(dir_ / "block", std::ios::binary) << std::string(16384, '\x5A');
+    auto run = Tool({"drive", "0",
+                     "raw", "5A0038594F10000000040000", "in=20",
+                     "raw", "4A01000050000000100000", "in=16",
+                     "raw", "FA3412CDAB05013412CDAB40", "out-file=" + (dir_ / "block").string(),
+                     "raw", "fa3412cdab05013412cdab40", "out=16",
+                     "raw", "00"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(run.Out,
+              "raw 5A0038594F10000000040000: status=01 sense=000000000000000000000000000000000000 "
+              "data=594F564100000000000000000000000048574133\n"
+              "raw 4A0100005000000010000000: status=01 sense=000000000000000000000000000000000000 "
+              "data=00060450000200000000000000000000\n"
+              "raw FA3412CDAB05013412CDAB40: status=01 sense=000000000000000000000000000000000000 data=\n"
+              "raw FA3412CDAB05013412CDAB40: status=04 sense=700005000000000A00000000240000000000 data=\n"
+              "raw 000000000000000000000000: status=01 sense=000000000000000000000000000000000000 data=\n");
+    std::ifstream trace(dir_ / "trace.txt");
+    const std::string sent((std::istreambuf_iterator<char>(trace)), std::istreambuf_iterator<char>());
+    for (const char* line : {"flags 48 len 20 block", "cdb 5A 00 38 59 4F 10 00 00 00 04 00 00",
+                             "flags 50 len 16384 block", "flags 50 len 16 block",
+                             "cdb FA 34 12 CD AB 05 01 34 12 CD AB 40", "flags 40 len 0 block"})
+        EXPECT_NE(sent.find(line), std::string::npos) << line << "\n" << sent;
+
+    auto trayOpen = Tool({"drive", "1", "raw", "00"});
+    EXPECT_EQ(trayOpen.Out, "raw 000000000000000000000000: status=04 sense=700002000000000A000000003A0200000000 data=\n");
+}
+
+TEST_F(DrivesTool, RawCommandsRefuseWhatTheyCannotSend)
+{
+    Configure(ThreeDrives);
+    const std::vector<std::vector<std::string>> refused = {
+        {"raw"},
+        {"raw", "5A0"},
+        {"raw", "5A00XY"},
+        {"raw", "00112233445566778899AABBCC"},
+        {"raw", "12", "in=0"},
+        {"raw", "12", "in=65536"},
+        {"raw", "12", "in=36x"},
+        {"raw", "FA", "out-file=" + (dir_ / "missing").string()},
+    };
+    for (auto args : refused) {
+        args.insert(args.begin(), {"drive", "0"});
+        auto run = Tool(args);
+        EXPECT_EQ(run.ExitCode, 2) << args.back();
+        EXPECT_EQ(run.Out, "") << args.back();
+        EXPECT_NE(run.Err.find("yfs-tool drive: "), std::string::npos) << args.back() << run.Err;
+    }
 }
 
 TEST_F(DrivesTool, BadConfigurationIsReported)

@@ -3,6 +3,9 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "drive/atapi_transport.h"
 #include "drive/sense_data.h"
@@ -62,6 +65,92 @@ void PrintOutcome(const char* what, bool ok)
     std::printf("%s: %s sense=%X/%02X/%02X\n", what, ok ? "ok" : "failed", decoded.Key, decoded.Asc, decoded.Ascq);
 }
 
+std::string Hex(const BYTE* bytes, std::size_t count)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string text;
+    text.reserve(count * 2);
+    for (std::size_t i = 0; i < count; ++i) {
+        text += digits[bytes[i] >> 4];
+        text += digits[bytes[i] & 0x0F];
+    }
+    return text;
+}
+
+// One packet command as given on the command line: up to 12 bytes in hexadecimal (the rest of
+// the 12-byte packet zero) and its transfer: in=N, out=N (N zero bytes), out-file=F, or none.
+struct SRawCommand {
+    BYTE Packet[12] = {};
+    BYTE Direction = 0;
+    std::vector<BYTE> Data;
+};
+
+std::optional<SRawCommand> ParseRawCommand(const std::string& hex, const std::string& transfer, std::string& error)
+{
+    SRawCommand raw;
+    if (hex.empty() || hex.size() > 24 || hex.size() % 2 != 0 ||
+        hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
+        error = "a packet command is 1 to 12 bytes in hexadecimal, not " + hex;
+        return std::nullopt;
+    }
+    for (std::size_t i = 0; i < hex.size() / 2; ++i)
+        raw.Packet[i] = static_cast<BYTE>(std::stoul(hex.substr(2 * i, 2), nullptr, 16));
+    if (transfer.empty()) return raw;
+
+    const auto count = [&](const std::string& text) -> std::optional<std::size_t> {
+        if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos) return {};
+        const std::size_t n = std::stoul(text);
+        if (n == 0 || n > 0xFFFF) return {};
+        return n;
+    };
+    const auto value = transfer.substr(transfer.find('=') + 1);
+    if (transfer.rfind("in=", 0) == 0 || transfer.rfind("out=", 0) == 0) {
+        const auto n = count(value);
+        if (!n) {
+            error = "a transfer is 1 to 65535 bytes, not " + transfer;
+            return std::nullopt;
+        }
+        raw.Direction = transfer[0] == 'i' ? SRB_DIR_IN : SRB_DIR_OUT;
+        raw.Data.assign(*n, 0);
+        return raw;
+    }
+    if (transfer.rfind("out-file=", 0) == 0) {
+        auto file = ReadWholeFile(value);
+        if (!file.Bytes) {
+            error = file.Error;
+            return std::nullopt;
+        }
+        if (file.Bytes->empty() || file.Bytes->size() > 0xFFFF) {
+            error = value + ": a transfer is 1 to 65535 bytes, the file has " + std::to_string(file.Bytes->size());
+            return std::nullopt;
+        }
+        raw.Direction = SRB_DIR_OUT;
+        raw.Data = std::move(*file.Bytes);
+        return raw;
+    }
+    error = "unknown transfer " + transfer;
+    return std::nullopt;
+}
+
+bool IsTransfer(const std::string& word)
+{
+    return word.rfind("in=", 0) == 0 || word.rfind("out=", 0) == 0 || word.rfind("out-file=", 0) == 0;
+}
+
+// Sends the packet as the updater sends its commands and prints the block's status, all 18
+// sense bytes and, for a data-in command, the whole reply buffer.
+void RunRawCommand(TAtapiImp& transport, EDriveIndex drive, SRawCommand& raw)
+{
+    transport.SelectDevice(drive);
+    const BYTE status = transport.ExecuteCommand(raw.Packet, raw.Data.empty() ? nullptr : raw.Data.data(),
+                                                 static_cast<DWORD>(raw.Data.size()), raw.Direction);
+    BYTE sense[SENSE_LEN];
+    transport.GetSenseData(sense);
+    std::printf("raw %s: status=%02X sense=%s data=%s\n", Hex(raw.Packet, sizeof raw.Packet).c_str(), status,
+                Hex(sense, SENSE_LEN).c_str(),
+                raw.Direction == SRB_DIR_IN ? Hex(raw.Data.data(), raw.Data.size()).c_str() : "");
+}
+
 int RunDriveAction(int index, const std::vector<std::string>& actions)
 {
     auto transport = OpenTransport(false);
@@ -71,8 +160,23 @@ int RunDriveAction(int index, const std::vector<std::string>& actions)
         return 1;
     }
     const auto drive = static_cast<EDriveIndex>(index);
-    for (const std::string& action : actions) {
-        if (action == "ready") {
+    for (std::size_t i = 0; i < actions.size(); ++i) {
+        const std::string& action = actions[i];
+        if (action == "raw") {
+            if (i + 1 >= actions.size()) {
+                std::fprintf(stderr, "yfs-tool drive: raw needs a packet command\n");
+                return 2;
+            }
+            const std::string hex = actions[++i];
+            const std::string transfer = i + 1 < actions.size() && IsTransfer(actions[i + 1]) ? actions[++i] : "";
+            std::string error;
+            auto raw = ParseRawCommand(hex, transfer, error);
+            if (!raw) {
+                std::fprintf(stderr, "yfs-tool drive: %s\n", error.c_str());
+                return 2;
+            }
+            RunRawCommand(*transport, drive, *raw);
+        } else if (action == "ready") {
             PrintOutcome("ready", IsDriveReady(drive));
         } else if (action == "open-tray") {
             PrintOutcome("open-tray", SendOpenTray(drive));
@@ -114,7 +218,9 @@ void AddDrivesCommand(CLI::App& app, int& exitCode)
     CLI::App* drive = app.add_subcommand("drive", "send control commands to one drive and print each outcome");
     drive->add_option("index", o->Index, "drive index, as yfs-tool drives lists it")->required();
     drive->add_option("actions", o->Actions,
-                      "ready, open-tray, close-tray, status, capability, checksum-page (in order)")
+                      "ready, open-tray, close-tray, status, capability, checksum-page, or raw HEX "
+                      "[in=N|out=N|out-file=F] (a packet command of up to 12 bytes, printed with its status, "
+                      "18 sense bytes and reply); run in order")
         ->required();
     drive->callback([o, &exitCode] { exitCode = RunDriveAction(o->Index, o->Actions); });
 }
