@@ -88,6 +88,7 @@ TEST_F(TSimDriveFixture, MtkDriveRefusesBrokenBlocks)
         {"commit counts one bank", 3, 7, 0xE1},
         {"commit with the MTK3 byte", 3, 6, 0x05},
         {"commit without its 128 bytes", 3, -1, 0, -64},
+        {"commit with other bytes than the image's first", 3, -1, 0, 0, {0x05, 0x24, 0x00}, 128},
         {"another family's block", 1, 0, 0xFD, 0, {0x05, 0x20, 0x00}},
     };
     ExpectBreaksRefused("1", MtkFlashSize, MtkDownload(0x04, 0), image, breaks);
@@ -276,6 +277,21 @@ TEST_F(TSimDriveFixture, CvtBlockOnAnAtapiFlashDriveIsAnUnknownOpcode)
     EXPECT_FALSE(outcomes[0].Good);
     EXPECT_EQ(outcomes[0].Sense.Asc, 0x20);
     EXPECT_TRUE(drive_.CvtBlocks.empty());
+}
+
+// Block numbers and the count travel in one byte: a download of 300 blocks says count 2Ch, and
+// its block 2Ch is not the last one while 256 more blocks still fit the flash.
+TEST_F(TSimDriveFixture, BlockNumbersWrapAtTheByte)
+{
+    constexpr std::uint32_t Blocks = 300;
+    MakeDrive("cvt", Blocks * 16384, {});
+    std::vector<std::uint8_t> block(16384, 0x5C);
+    for (std::uint32_t i = 0; i < Blocks; ++i) {
+        const Cdb cvt = {0xFA, 0x34, 0x12, 0xCD, 0xAB, static_cast<std::uint8_t>(i), 0x01, 0x34, 0x12, 0xCD, 0xAB, 0x2C};
+        ASSERT_TRUE(Send(cvt, Out, block.data(), 16384).Good) << i;
+        EXPECT_EQ(drive_.Flash()->CommitCount, i + 1 == Blocks ? 1 : 0) << i;
+    }
+    EXPECT_EQ(drive_.Flash()->Bytes()[Blocks * 16384 - 1], 0x5C);
 }
 
 // ---- Interrupted downloads ----

@@ -33,6 +33,7 @@ struct SBreak {
     std::uint8_t Value;
     int LengthChange = 0;  // added to the step's byte count
     sim::SSense Sense{0x05, 0x24, 0x00};
+    std::uint32_t OffsetChange = 0;  // added to the image offset of the step's data
 };
 
 class TSimDriveFixture : public ::testing::Test {
@@ -91,6 +92,7 @@ protected:
             std::vector<SStep> steps = good;
             if (b.Byte >= 0) steps[b.Step].Block[static_cast<std::size_t>(b.Byte)] = b.Value;
             steps[b.Step].Length = static_cast<std::uint32_t>(static_cast<int>(steps[b.Step].Length) + b.LengthChange);
+            steps[b.Step].ImageOffset += b.OffsetChange;
             const auto outcomes = Run(steps, image);
             ASSERT_FALSE(outcomes[b.Step].Good);
             EXPECT_EQ(outcomes[b.Step].Sense.Key, b.Sense.Key);
