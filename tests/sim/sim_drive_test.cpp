@@ -191,6 +191,16 @@ TEST_F(TSimDriveFixture, StateFileIsTheRawFlashAndSurvivesTheDriveObject)
     EXPECT_EQ(second.Flash()->Bytes(), raw);
     EXPECT_EQ(second.Revision, "2.05");  // it starts with the firmware in its flash
 
+    // A state file that cannot be written: the flash holds the download, the drive says why.
+    sim::SFlashSetup unwritable;
+    unwritable.Size = 65536;
+    unwritable.StateFile = (directory.Root() / "missing" / "drive.bin").string();
+    drive_ = sim::TSimDrive();
+    ASSERT_EQ(drive_.SetUpFlash("4", unwritable), "");
+    ExpectAllGood(Run(Mtk3OneBank(), NewFirmware()));
+    EXPECT_EQ(drive_.Flash()->Bytes()[0x1F0], 0x77);
+    EXPECT_NE(drive_.Flash()->LastError, "");
+
     setup.Size = 32768;  // a state file of another size is refused
     EXPECT_NE(sim::TSimDrive().SetUpFlash("4", setup), "");
 }

@@ -113,17 +113,19 @@ std::string TSimFlash::Commit()
     if (LyingAddress && *LyingAddress < bytes_.size()) bytes_[*LyingAddress] ^= 0xFF;
     staged_.clear();
     ++CommitCount;
+    LastError.clear();
     if (StateFile.empty()) return {};
     // Written beside and renamed over, so the file is always a whole image.
     const std::string temporary = StateFile + ".new";
     {
         std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
         file.write(reinterpret_cast<const char*>(bytes_.data()), static_cast<std::streamsize>(bytes_.size()));
-        if (!file) return "cannot write the flash file " + StateFile;
+        if (!file) LastError = "cannot write the flash file " + StateFile;
     }
     std::error_code error;
-    std::filesystem::rename(temporary, StateFile, error);
-    return error ? "cannot write the flash file " + StateFile : std::string();
+    if (LastError.empty()) std::filesystem::rename(temporary, StateFile, error);
+    if (error) LastError = "cannot write the flash file " + StateFile;
+    return LastError;
 }
 
 }  // namespace yfs::sim

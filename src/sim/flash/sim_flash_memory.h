@@ -59,6 +59,7 @@ public:
 
     std::optional<std::uint32_t> LyingAddress;
     int CommitCount = 0;
+    std::string LastError;  // why the last commit could not write the state file; empty when it could
     std::string StateFile;
 
 private:
