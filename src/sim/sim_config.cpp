@@ -74,8 +74,8 @@ bool ParseFault(const std::string& value, bool neverCompletes, SFault& fault)
     unsigned long opcode = 0, function = 0, n = 0;
     const auto dot = kind.find('.');
     if (!ParseNumber(kind.substr(0, dot), 16, opcode) || opcode > 255) return false;
-    if (dot != std::string::npos) {
-        if (!ParseNumber(kind.substr(dot + 1), 16, function) || function > 255) return false;
+    if (dot != std::string::npos) {  // a function byte names a kind of vendor block only
+        if (opcode != 0x5A || !ParseNumber(kind.substr(dot + 1), 16, function) || function > 255) return false;
         fault.Function = static_cast<std::uint8_t>(function);
     }
     if (!ParseNumber(nth, 10, n) || n < 1 || n > 0x7FFFFFFF) return false;

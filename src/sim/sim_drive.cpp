@@ -128,9 +128,8 @@ SCommandOutcome TSimDrive::Execute(const std::uint8_t cdb[12], std::uint8_t* dat
     ++total_;
     const int nth = ++counts_[cdb[0]];
     const std::uint16_t function = static_cast<std::uint16_t>(cdb[0] << 8 | cdb[5]);
-    int nthOfFunction = 0;
-    if (std::any_of(Faults.begin(), Faults.end(), [](const SFault& f) { return f.Function.has_value(); }))
-        nthOfFunction = ++functionCounts_[function];
+    // Vendor blocks count per function too, for faults that name one.
+    const int nthOfFunction = cdb[0] == 0x5A ? ++functionCounts_[function] : 0;
     SCommandOutcome outcome;
     const auto fault = std::find_if(Faults.begin(), Faults.end(), [&](const SFault& f) {
         return f.Opcode == cdb[0] && (f.Function ? *f.Function == cdb[5] && f.Nth == nthOfFunction : f.Nth == nth);

@@ -35,7 +35,7 @@ struct SCommandOutcome {
 };
 
 // A command the drive will fail: the nth (from 1) with this operation code and, when given,
-// this function byte (byte 5 of a vendor block).
+// this function byte (byte 5 of a 5Ah vendor block), counted from the drive's first command.
 struct SFault {
     std::uint8_t Opcode = 0;
     int Nth = 1;
@@ -132,7 +132,7 @@ private:
     std::optional<SCommandOutcome> TakeFlashCommand(const std::uint8_t* cdb, std::uint8_t* data, std::uint32_t length,
                                                     EDataDirection direction);
     std::array<int, 256> counts_{};
-    std::map<std::uint16_t, int> functionCounts_;  // opcode << 8 | byte 5, for faults that name one
+    std::map<std::uint16_t, int> functionCounts_;  // 5Ah << 8 | byte 5
     std::uint64_t total_ = 0;
     SCommandOutcome lastOutcome_;
 

@@ -208,19 +208,21 @@ TEST_F(TSimDriveFixture, StateFileIsTheRawFlashAndSurvivesTheDriveObject)
 TEST_F(TSimDriveFixture, SeededFaults)
 {
     const auto image = NewFirmware();
-    // The second MTK write command fails with a medium error; the download cannot commit.
+    // The second MTK write (after the query) fails with a medium error; the download cannot commit.
     {
         MakeDrive("4", 131072, std::vector<std::uint8_t>(131072, 0x11));
         drive_.Faults.push_back({0x5A, 2, {0x03, 0x0C, 0x00}, false, 0xA0});
         const std::vector<SStep> steps = {
+            {{0x5A, 0x00, 0x38, 0x59, 0x4F, 0xA3, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}, In, 65535, 0},
             {{0x5A, 0x00, 0x38, 0x59, 0x4F, 0xA0, 0x05, 0x00, 0x02, 0x00, 0x00, 0x00}, Out, 512, 0},
             {{0x5A, 0x00, 0x38, 0x59, 0x4F, 0xA0, 0x05, 0x01, 0x02, 0x00, 0x00, 0x00}, Out, 512, 0},
             {{0x5A, 0x00, 0x38, 0x59, 0x4F, 0xA0, 0x05, 0xE2, 0x00, 0x80, 0x00, 0x00}, Out, 128, 0}};
         const auto outcomes = Run(steps, image);
         EXPECT_TRUE(outcomes[0].Good);
-        EXPECT_EQ(outcomes[1].Sense.Key, 0x03);
-        EXPECT_EQ(outcomes[1].Sense.Asc, 0x0C);
-        EXPECT_FALSE(outcomes[2].Good);
+        EXPECT_TRUE(outcomes[1].Good);  // the second 5Ah block, but the first write
+        EXPECT_EQ(outcomes[2].Sense.Key, 0x03);
+        EXPECT_EQ(outcomes[2].Sense.Asc, 0x0C);
+        EXPECT_FALSE(outcomes[3].Good);
         EXPECT_EQ(drive_.Flash()->Bytes(), std::vector<std::uint8_t>(131072, 0x11));
     }
     // A command that never completes, a pending unit attention, a drive that vanishes.
@@ -341,6 +343,7 @@ TEST(SimConfig, UnusableFlashSettingsNameTheirDrive)
              "[drive]\nflash-type=1\nflash-size=64K\nflash-reserved=0xFFF0+0x20\n",
              "[drive]\nflash-type=1\nflash-size=64K\nflash-init=missing.bin\n",
              "[drive]\nfail=5A.ZZ:1\n",
+             "[drive]\nfail=3B.06:1\n",
              "[drive]\nsense-format=71\n",
              "[drive]\nbusy-ascq=0x100\n",
          }) {
