@@ -334,6 +334,28 @@ TEST(SimConfig, EveryDriveKeyIsSettableFromTheText)
     EXPECT_EQ(drive->MaxReplyBytes, 64u);
 }
 
+// A drive set up from the text with a firmware in its flash reports what that firmware carries,
+// as a flashed drive does in the next process that reads its state file.
+TEST(SimConfig, DriveStartsWithTheIdentityOfTheFirmwareInItsFlash)
+{
+    TTempDirectory directory;
+    {
+        const auto image = NewFirmware();
+        std::ofstream(directory.Root() / "new.bin", std::ios::binary)
+            .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+    }
+    sim::TSimAspiProvider provider;
+    ASSERT_EQ(sim::ConfigureSimProvider(provider,
+                                        "[drive]\naddress=0:0:0\nrevision=1.07\nflash-type=1\nflash-size=64K\n"
+                                        "flash-init=new.bin\n[drive]\naddress=0:1:0\nrevision=1.07\nflash-type=1\n"
+                                        "flash-size=64K\n",
+                                        directory.Root().string()),
+              "");
+    EXPECT_EQ(InquiryText(*provider.Drive(0, 0, 0), 8, 28), "NEWVEND DVD-RW NEW-2000 2.05");
+    EXPECT_EQ(provider.Drive(0, 0, 0)->VendorHardwareId, std::optional<std::string>("B7"));
+    EXPECT_EQ(provider.Drive(0, 1, 0)->Revision, "1.07");  // all FFh: no firmware identity, the configured one
+}
+
 TEST(SimConfig, UnusableFlashSettingsNameTheirDrive)
 {
     for (const char* text : {
