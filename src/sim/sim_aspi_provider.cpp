@@ -13,6 +13,13 @@ TSimDrive& TSimAspiProvider::AddDrive(BYTE adapter, BYTE target, BYTE lun)
     return *targets_.back().Drive;
 }
 
+TSimDrive* TSimAspiProvider::Drive(BYTE adapter, BYTE target, BYTE lun)
+{
+    for (auto& t : targets_)
+        if (t.Adapter == adapter && t.Target == target && t.Lun == lun) return t.Drive.get();
+    return nullptr;
+}
+
 SSimTarget* TSimAspiProvider::Find(BYTE adapter, BYTE target, BYTE lun)
 {
     for (auto& t : targets_)
@@ -20,13 +27,41 @@ SSimTarget* TSimAspiProvider::Find(BYTE adapter, BYTE target, BYTE lun)
     return nullptr;
 }
 
-void TSimAspiProvider::Log(const std::string& line)
+std::string TSimRequestLog::Format(const SProviderRequest& r)
+{
+    char line[128];
+    switch (r.Command) {
+    case SC_GET_DEV_TYPE:
+        std::snprintf(line, sizeof line, "GET_DEV_TYPE %u:%u:%u", r.Adapter, r.Target, r.Lun);
+        return line;
+    case SC_ABORT_SRB: std::snprintf(line, sizeof line, "ABORT %p", r.Block); return line;
+    default:
+        std::snprintf(line, sizeof line, "EXEC %u:%u:%u flags %02X len %u block %p cdb ", r.Adapter, r.Target, r.Lun,
+                      r.Flags, r.Length, r.Block);
+        return line + HexBytes(r.Cdb.data(), r.Cdb.size());
+    }
+}
+
+std::vector<std::string> TSimRequestLog::Lines() const
+{
+    std::vector<std::string> lines;
+    for (const SProviderRequest& request : Records()) lines.push_back(Format(request));
+    return lines;
+}
+
+std::string TSimRequestLog::LastLine() const
+{
+    const SProviderRequest* newest = Newest();
+    return newest != nullptr ? Format(*newest) : std::string();
+}
+
+void TSimAspiProvider::Log(const SProviderRequest& request)
 {
     std::lock_guard lock(mutex_);
-    Requests.push_back(line);
-    if (!TraceFile.empty()) {
+    Requests.Add(request);
+    if (!TraceFile.empty()) {  // only a trace file makes a line per request
         if (std::FILE* file = std::fopen(TraceFile.c_str(), "a")) {
-            std::fprintf(file, "%s\n", line.c_str());
+            std::fprintf(file, "%s\n", TSimRequestLog::Format(request).c_str());
             std::fclose(file);
         }
     }
@@ -47,12 +82,15 @@ DWORD TSimAspiProvider::SendASPI32Command(void* block)
 {
     if (block == nullptr) return SS_ERR;
     auto* header = static_cast<SRB_Header*>(block);
-    char line[96];
     switch (header->SRB_Cmd) {
     case SC_GET_DEV_TYPE: {
         auto& b = *static_cast<SRB_GDEVBlock*>(block);
-        std::snprintf(line, sizeof line, "GET_DEV_TYPE %u:%u:%u", b.SRB_HaId, b.SRB_Target, b.SRB_Lun);
-        Log(line);
+        SProviderRequest request;
+        request.Command = SC_GET_DEV_TYPE;
+        request.Adapter = b.SRB_HaId;
+        request.Target = b.SRB_Target;
+        request.Lun = b.SRB_Lun;
+        Log(request);
         const SSimTarget* t = b.SRB_HaId < AdapterCount ? Find(b.SRB_HaId, b.SRB_Target, b.SRB_Lun) : nullptr;
         b.SRB_DeviceType = t != nullptr ? t->Drive->DeviceType : DTYPE_UNKNOWN;
         const BYTE status = t != nullptr ? SS_COMP : SS_NO_DEVICE;
@@ -62,8 +100,10 @@ DWORD TSimAspiProvider::SendASPI32Command(void* block)
     case SC_EXEC_SCSI_CMD: return Exec(*static_cast<SRB_ExecSCSICmd*>(block));
     case SC_ABORT_SRB: {
         auto& b = *static_cast<SRB_Abort*>(block);
-        std::snprintf(line, sizeof line, "ABORT %p", b.SRB_ToAbort);
-        Log(line);
+        SProviderRequest request;
+        request.Command = SC_ABORT_SRB;
+        request.Block = b.SRB_ToAbort;
+        Log(request);
         std::lock_guard lock(mutex_);
         auto* aborted = static_cast<SRB_ExecSCSICmd*>(b.SRB_ToAbort);
         if (pending_.erase(aborted) > 0) WriteSrbStatus(aborted->SRB_Status, SS_ABORTED);
@@ -76,10 +116,16 @@ DWORD TSimAspiProvider::SendASPI32Command(void* block)
 
 DWORD TSimAspiProvider::Exec(SRB_ExecSCSICmd& b)
 {
-    char line[128];
-    std::snprintf(line, sizeof line, "EXEC %u:%u:%u flags %02X len %u block %p cdb ", b.SRB_HaId, b.SRB_Target,
-                  b.SRB_Lun, b.SRB_Flags, b.SRB_BufLen, static_cast<void*>(&b));
-    Log(line + HexBytes(b.CDBByte, 12));
+    SProviderRequest request;
+    request.Command = SC_EXEC_SCSI_CMD;
+    request.Adapter = b.SRB_HaId;
+    request.Target = b.SRB_Target;
+    request.Lun = b.SRB_Lun;
+    request.Flags = b.SRB_Flags;
+    request.Length = b.SRB_BufLen;
+    request.Block = &b;
+    std::memcpy(request.Cdb.data(), b.CDBByte, request.Cdb.size());
+    Log(request);
     SSimTarget* t = Find(b.SRB_HaId, b.SRB_Target, b.SRB_Lun);
     if (t == nullptr) {
         WriteSrbStatus(b.SRB_Status, SS_NO_DEVICE);
@@ -89,6 +135,10 @@ DWORD TSimAspiProvider::Exec(SRB_ExecSCSICmd& b)
                                      : (b.SRB_Flags & SRB_DIR_OUT) != 0 ? EDataDirection::Out
                                                                         : EDataDirection::None;
     const SCommandOutcome outcome = t->Drive->Execute(b.CDBByte, b.SRB_BufPointer, b.SRB_BufLen, direction);
+    if (outcome.Vanished) {
+        WriteSrbStatus(b.SRB_Status, SS_NO_DEVICE);
+        return SS_NO_DEVICE;
+    }
     const bool later = Asynchronous || outcome.NeverCompletes || outcome.BusyMs > 0;
     if (!later) {
         Complete(nullptr, outcome);

@@ -4,6 +4,7 @@
 // completion the provider answers SS_PENDING and completes the request later through its event,
 // on the clock's schedule, as a real provider completes from its own thread.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -13,8 +14,25 @@
 
 #include "drive/aspi.h"
 #include "sim/sim_drive.h"
+#include "sim/sim_record_ring.h"
 
 namespace yfs::sim {
+
+struct SProviderRequest {
+    BYTE Command = 0;  // SC_GET_DEV_TYPE, SC_EXEC_SCSI_CMD or SC_ABORT_SRB
+    BYTE Adapter = 0, Target = 0, Lun = 0, Flags = 0;
+    DWORD Length = 0;
+    const void* Block = nullptr;  // the request block; for an abort, the block it aborts
+    std::array<BYTE, 12> Cdb{};
+};
+
+class TSimRequestLog : public TRecordRing<SProviderRequest> {
+public:
+    TSimRequestLog() : TRecordRing(4096) {}
+    std::vector<std::string> Lines() const;
+    std::string LastLine() const;
+    static std::string Format(const SProviderRequest& request);
+};
 
 struct SSimTarget {
     BYTE Adapter = 0;
@@ -26,14 +44,17 @@ struct SSimTarget {
 class TSimAspiProvider {
 public:
     TSimDrive& AddDrive(BYTE adapter, BYTE target, BYTE lun);
+    // The drive at an address, gone or not; none when there is none.
+    TSimDrive* Drive(BYTE adapter, BYTE target, BYTE lun);
     BYTE AdapterCount = 1;
     bool Asynchronous = false;
 
     DWORD GetASPI32SupportInfo();
     DWORD SendASPI32Command(void* block);
 
-    // Every request the provider received, one line each; aborts name the block they abort.
-    std::vector<std::string> Requests;
+    // The requests the provider received, the last Requests.Capacity() of them kept; as lines
+    // they read "GET_DEV_TYPE a:t:l", "EXEC a:t:l flags F len N block P cdb ..." and "ABORT P".
+    TSimRequestLog Requests;
     // The file the request lines are also appended to, when set.
     std::string TraceFile;
     int PendingCount();
@@ -41,7 +62,7 @@ public:
 private:
     DWORD Exec(SRB_ExecSCSICmd& block);
     void Complete(SRB_ExecSCSICmd* block, SCommandOutcome outcome);
-    void Log(const std::string& line);
+    void Log(const SProviderRequest& request);
     SSimTarget* Find(BYTE adapter, BYTE target, BYTE lun);
 
     std::vector<SSimTarget> targets_;

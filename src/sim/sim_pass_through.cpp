@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/clock.h"
+
 namespace yfs::sim {
 
 using namespace yfs::platform;
@@ -68,6 +70,18 @@ bool TSimPassThrough::DeviceIoControl(HANDLE handle, SCSI_PASS_THROUGH_DIRECT_WI
                                                                         : EDataDirection::In;
     const SCommandOutcome outcome =
         drive.Execute(cdb, static_cast<std::uint8_t*>(s.DataBuffer), s.DataTransferLength, direction);
+    if (outcome.Vanished) {  // as a drive that left the bus under an open handle
+        lastError_ = ERROR_INVALID_HANDLE;
+        return false;
+    }
+    // The call blocks while the drive works, and gives up at the request's time-out as SG_IO does.
+    const std::uint64_t timeoutMs = std::uint64_t{s.TimeOutValue} * 1000;
+    if (outcome.NeverCompletes || outcome.BusyMs > timeoutMs) {
+        Clock().Sleep(static_cast<std::uint32_t>(timeoutMs));
+        lastError_ = ERROR_SEM_TIMEOUT;
+        return false;
+    }
+    if (outcome.BusyMs > 0) Clock().Sleep(outcome.BusyMs);
     s.ScsiStatus = outcome.Good ? 0x00 : 0x02;
     const auto sense = outcome.SenseBytes();
     std::memcpy(request.SenseBuf, sense.data(), std::min<std::size_t>(s.SenseInfoLength, sense.size()));

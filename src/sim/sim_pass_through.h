@@ -14,6 +14,12 @@ class TSimPassThrough final : public platform::IScsiPassThrough {
 public:
     // Puts a drive at a letter index (2 = C ...); the object keeps it.
     TSimDrive& AddDrive(int letter);
+    // The drive at a letter; none when there is none.
+    TSimDrive* Drive(int letter)
+    {
+        const auto drive = drives_.find(letter);
+        return drive == drives_.end() ? nullptr : drive->second.get();
+    }
     // Any other kind of drive at a letter (a hard disk, say).
     void AddOtherDrive(int letter) { others_[letter] = true; }
 

@@ -30,7 +30,8 @@ TEST(AtapiTransport, ScanIsAdapterMajorAndListsOnlyCdRoms)
     EXPECT_EQ(disk.CommandCount(0x12), 0);  // not a CD-ROM: no INQUIRY
     EXPECT_EQ(std::strlen(transport.Device(0).Identification), 28u);
     // Every address was asked: 2 adapters x 8 targets x 8 LUNs.
-    EXPECT_EQ(std::count_if(sim.Provider.Requests.begin(), sim.Provider.Requests.end(),
+    const auto requests = sim.Provider.Requests.Lines();
+    EXPECT_EQ(std::count_if(requests.begin(), requests.end(),
                             [](const std::string& r) { return r.rfind("GET_DEV_TYPE", 0) == 0; }),
               128);
 }
@@ -55,7 +56,8 @@ TEST(AtapiTransport, FinalStatusAfterSubmissionReturnsWithoutWaiting)
     EXPECT_TRUE(SendAtapiCommand(0, TestUnitReady, nullptr, 0, 0));
     EXPECT_EQ(sim.Clock.NowMs(), start);
     // Direction 0 goes out as the event-notify flag alone.
-    EXPECT_NE(sim.Provider.Requests.back().find("flags 40 len 0"), std::string::npos) << sim.Provider.Requests.back();
+    const std::string last = sim.Provider.Requests.LastLine();
+    EXPECT_NE(last.find("flags 40 len 0"), std::string::npos) << last;
 }
 
 TEST(AtapiTransport, AsynchronousCompletionThroughTheEvent)
@@ -84,8 +86,9 @@ TEST(AtapiTransport, CommandThatNeverCompletesIsAbortedAfter60Seconds)
     const auto start = sim.Clock.NowMs();
     EXPECT_FALSE(SendAtapiCommand(0, TestUnitReady, nullptr, 0, 0));
     EXPECT_EQ(sim.Clock.NowMs() - start, 60'000u);
-    const std::string& exec = sim.Provider.Requests[sim.Provider.Requests.size() - 2];
-    const std::string& abort = sim.Provider.Requests.back();
+    const auto requests = sim.Provider.Requests.Lines();
+    const std::string& exec = requests[requests.size() - 2];
+    const std::string& abort = requests.back();
     const std::string block = exec.substr(exec.find("block ") + 6, exec.find(" cdb") - exec.find("block ") - 6);
     EXPECT_EQ(abort, "ABORT " + block);
     EXPECT_EQ(sim.Provider.PendingCount(), 0);
