@@ -166,9 +166,12 @@ void TSimAspiProvider::Complete(SRB_ExecSCSICmd* block, SCommandOutcome outcome)
     if (pending_.erase(block) == 0) return;
     const auto sense = outcome.SenseBytes();
     std::memcpy(block->SenseArea, sense.data(), std::min<std::size_t>(block->SRB_SenseLen, sense.size()));
+    // Everything the request block says is read before the status is published: from then on the
+    // block is the caller's again, who may already be filling it for its next command.
+    auto* event = (block->SRB_Flags & SRB_EVENT_NOTIFY) != 0 ? static_cast<platform::TEvent*>(block->SRB_PostProc)
+                                                            : nullptr;
     WriteSrbStatus(block->SRB_Status, outcome.Good ? SS_COMP : SS_ERR);
-    if ((block->SRB_Flags & SRB_EVENT_NOTIFY) != 0 && block->SRB_PostProc != nullptr)
-        static_cast<platform::TEvent*>(block->SRB_PostProc)->Set();
+    if (event != nullptr) event->Set();
 }
 
 }  // namespace yfs::sim

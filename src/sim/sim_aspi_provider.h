@@ -48,6 +48,8 @@ public:
     TSimDrive* Drive(BYTE adapter, BYTE target, BYTE lun);
     BYTE AdapterCount = 1;
     bool Asynchronous = false;
+    // The drives are a demo's: the updater must not restart the computer for them.
+    bool DeclinesRestart = false;
 
     DWORD GetASPI32SupportInfo();
     DWORD SendASPI32Command(void* block);

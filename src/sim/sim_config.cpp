@@ -228,6 +228,7 @@ std::string FinishDrive(SDriveEntry& entry)
 struct SParsed {
     std::vector<SDriveEntry> Drives;
     bool Asynchronous = false;
+    bool DeclinesRestart = false;
     std::string TraceFile;
     std::optional<unsigned long> Adapters;
 };
@@ -257,6 +258,8 @@ std::string Parse(const std::string& text, const std::string& baseDirectory, SPa
             unsigned long n = 0;
             if (key == "async") {
                 parsed.Asynchronous = value == "1";
+            } else if (key == "decline-restart" && (value == "0" || value == "1")) {
+                parsed.DeclinesRestart = value == "1";
             } else if (key == "trace") {
                 parsed.TraceFile = Resolve(value, baseDirectory);
             } else if (key == "adapters" && ParseNumber(value, 10, n) && n <= 255) {
@@ -279,6 +282,7 @@ std::string ConfigureSimProvider(TSimAspiProvider& provider, const std::string& 
     SParsed parsed;
     if (std::string error = Parse(text, baseDirectory, parsed); !error.empty()) return error;
     provider.Asynchronous = parsed.Asynchronous;
+    provider.DeclinesRestart = parsed.DeclinesRestart;
     provider.TraceFile = parsed.TraceFile;
     BYTE highest = 0;
     for (SDriveEntry& entry : parsed.Drives) {

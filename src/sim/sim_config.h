@@ -6,6 +6,8 @@
 //   async=1                      complete requests later, through their events
 //   trace=trace.txt              append every request to this file (relative to the config)
 //   adapters=2                   host adapters reported (default: highest drive adapter + 1)
+//   decline-restart=1            tell the updater these drives are simulated: it shows that it
+//                                does not restart the computer instead of restarting it
 //   [drive]
 //   address=0:1:0                adapter:target:lun (ASPI provider)
 //   letter=D                     drive letter (pass-through attachment)

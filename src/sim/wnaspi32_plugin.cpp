@@ -46,3 +46,10 @@ extern "C" __attribute__((visibility("default"))) yfs::DWORD SendASPI32Command(v
 {
     return Provider().SendASPI32Command(block);
 }
+
+// Asked by the updater before it restarts the computer: non-zero when the configuration says the
+// drives are a demo's. A real provider has no such entry point.
+extern "C" __attribute__((visibility("default"))) int YfsProviderDeclinesRestart()
+{
+    return Provider().DeclinesRestart ? 1 : 0;
+}

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 #include "drive/atapi_transport.h"
 #include "support/sim_transport.h"
+#include "support/temp_directory.h"
 
 namespace yfs {
 namespace {
@@ -145,6 +148,36 @@ TEST(AtapiTransport, ProviderLibraryNeedsBothEntryPoints)
     real.ProviderDirectory = SIM_PROVIDER_DIR;
     TAtapiImp loaded(real);
     EXPECT_EQ(loaded.Provider(), EAspiProvider::Library);
+}
+
+TEST(AtapiTransport, OnlyAProviderThatSaysSoDeclinesRestarts)
+{
+    // The simulated provider, copied beside a configuration that marks its drives as a demo's.
+    test::TTempDirectory dir;
+    const auto copy = [&dir](const std::string& name, const std::string& config) {
+        const auto folder = dir.Root() / name;
+        std::filesystem::create_directories(folder);
+        std::filesystem::copy_file(std::filesystem::path(SIM_PROVIDER_DIR) / "WNASPI32.DLL", folder / "WNASPI32.DLL");
+        std::ofstream(folder / "wnaspi32-sim.ini") << config;
+        return folder.string();
+    };
+    STransportOptions demo;
+    demo.ProviderDirectory = copy("demo", "decline-restart=1\n[drive]\naddress=0:0:0\n");
+    demo.Print = [](const std::string&) {};
+    TAtapiImp demoTransport(demo);
+    ASSERT_EQ(demoTransport.Provider(), EAspiProvider::Library);
+    EXPECT_TRUE(demoTransport.ProviderDeclinesRestart());
+
+    STransportOptions plain = demo;
+    plain.ProviderDirectory = copy("plain", "[drive]\naddress=0:0:0\n");
+    TAtapiImp plainTransport(plain);
+    ASSERT_EQ(plainTransport.Provider(), EAspiProvider::Library);
+    EXPECT_FALSE(plainTransport.ProviderDeclinesRestart());
+
+    // A provider without the entry point (any real one), and the built-in adapter.
+    test::TSimTransport sim;
+    sim.PassThrough.AddDrive(2);
+    EXPECT_FALSE(sim.StartBuiltIn().ProviderDeclinesRestart());
 }
 
 }  // namespace
