@@ -50,6 +50,7 @@ revision=1.07
 vendor-info=050728
 hardware-id=A3
 disc=1
+take-disc=1
 flash-type=4
 flash-size=0x100000
 flash-reserved=0x1FD00+0x300

@@ -169,6 +169,8 @@ bool ApplyDriveKey(SDriveEntry& entry, const std::string& key, const std::string
         drive.TrayOpen = value == "open";
     } else if (key == "disc") {
         drive.DiscInTray = value == "1";
+    } else if (key == "take-disc" && (value == "0" || value == "1")) {
+        drive.DiscTakenWhenOpened = value == "1";
     } else if (key == "becoming-ready") {
         if (!ParseNumber(value, 10, n)) return false;
         drive.BecomingReadyCount = static_cast<int>(n);

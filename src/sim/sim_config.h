@@ -16,6 +16,7 @@
 //   inquiry-hardware-id=A3       INQUIRY bytes 38-39
 //   hardware-id=A3               answers the vendor hardware-ID query with a "YOVA" block
 //   tray=open|closed  disc=0|1  becoming-ready=N
+//   take-disc=1                  someone takes the disc out as soon as the tray opens
 //   capability=11,3              capability items the vendor page reports
 //   checksum=0x1234              the checksum page's firmware checksum (default: the flash's)
 //   max-reply=N                  no reply longer than N bytes

@@ -213,6 +213,7 @@ SCommandOutcome TSimDrive::Run(const std::uint8_t* cdb, std::uint8_t* data, std:
     }
     case 0x1B:  // START STOP UNIT
         if ((cdb[4] & 0x02) != 0) TrayOpen = (cdb[4] & 0x01) == 0;
+        if (TrayOpen && DiscTakenWhenOpened) DiscInTray = false;
         return {};
     case 0x4A: {  // GET EVENT STATUS NOTIFICATION, polled
         if ((cdb[1] & 0x01) == 0 || direction != EDataDirection::In) return Check(InvalidField);

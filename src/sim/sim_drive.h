@@ -69,6 +69,8 @@ public:
 
     bool TrayOpen = false;
     bool DiscInTray = false;
+    // Someone takes the disc out as soon as the tray opens (a demo's user).
+    bool DiscTakenWhenOpened = false;
     int BecomingReadyCount = 0;  // TEST UNIT READY answers NOT READY, becoming ready, this often
     bool UnitAttentionPending = false;
     SSense UnitAttention{0x06, 0x28, 0x00};  // what the pending unit attention reports

@@ -294,7 +294,7 @@ TEST(SimConfig, EveryDriveKeyIsSettableFromTheText)
         "[drive]\naddress=0:1:0\nletter=D\nflash-type=4\nflash-size=64K\nflash-reserved=0x8000+0x100,0xFF00+16\n"
         "flash-file=state.bin\nflash-init=old.bin\nbusy-ms=500\nbusy-ascq=0x02\nbusy-forever=1\ncheck-image-sum=1\n"
         "sense-format=F0\nlying-write=0x10\nvanish-at=9\nunit-attention=6/29/00\nfail=5A.A0:2:3/0C/00\n"
-        "never-complete=00:3\ntrace-limit=8\nmax-reply=64\n";
+        "never-complete=00:3\ntrace-limit=8\nmax-reply=64\ndisc=1\ntake-disc=1\n";
     sim::TSimAspiProvider provider;
     ASSERT_EQ(sim::ConfigureSimProvider(provider, text, directory.Root().string()), "");
     sim::TSimPassThrough passThrough;
@@ -332,6 +332,15 @@ TEST(SimConfig, EveryDriveKeyIsSettableFromTheText)
     EXPECT_TRUE(drive->Faults[1].NeverCompletes);
     EXPECT_EQ(drive->Trace.Capacity(), 8u);
     EXPECT_EQ(drive->MaxReplyBytes, 64u);
+    // The disc leaves with the opened tray.
+    EXPECT_TRUE(drive->DiscTakenWhenOpened);
+    EXPECT_TRUE(drive->DiscInTray);
+    drive->BusyForever = false;
+    drive->UnitAttentionPending = false;
+    drive->VanishAtCommand.reset();
+    const std::uint8_t open[12] = {0x1B, 0x01, 0x00, 0x00, 0x02};
+    EXPECT_TRUE(drive->Execute(open, nullptr, 0, sim::EDataDirection::None).Good);
+    EXPECT_FALSE(drive->DiscInTray);
 }
 
 // A drive set up from the text with a firmware in its flash reports what that firmware carries,
