@@ -47,7 +47,7 @@ public:
     const std::string& Refusal() const { return refusal_; }
 
 private:
-    bool Refuse(std::string why);
+    bool Refuse(const std::string& title, std::string why);
 
     int fd_ = -1;
     std::string refusal_;

@@ -113,10 +113,10 @@ TSingleInstanceLock::~TSingleInstanceLock()
     Release();
 }
 
-bool TSingleInstanceLock::Refuse(std::string why)
+bool TSingleInstanceLock::Refuse(const std::string& title, std::string why)
 {
     refusal_ = std::move(why);
-    std::fprintf(stderr, "%s\n", refusal_.c_str());
+    std::fprintf(stderr, "%s: %s\n", title.c_str(), refusal_.c_str());
     return false;
 }
 
@@ -124,7 +124,7 @@ bool TSingleInstanceLock::Acquire(const std::string& title)
 {
     Release();
     const SPrivateDirectory runtime = PrivateRuntimeDirectory();
-    if (!runtime) return Refuse(runtime.Error);
+    if (!runtime) return Refuse(title, runtime.Error);
     return AcquireIn(runtime.Path, ::geteuid(), title);
 }
 
@@ -133,7 +133,7 @@ bool TSingleInstanceLock::AcquireIn(const std::string& directory, uid_t owner, c
     Release();
     std::string error;
     const int dir = OpenCheckedDirectory(directory, owner, true, error);
-    if (dir < 0) return Refuse(error);
+    if (dir < 0) return Refuse(title, error);
     const std::string name = TitleFileName(title) + ".lock";
     const std::string path = directory + "/" + name;
     // Never follows a link, never blocks on a planted FIFO.
@@ -141,12 +141,12 @@ bool TSingleInstanceLock::AcquireIn(const std::string& directory, uid_t owner, c
     const int openError = errno;
     ::close(dir);
     if (fd_ < 0)
-        return Refuse("refusing the lock file " + path + ": " +
+        return Refuse(title, "refusing the lock file " + path + ": " +
                       (openError == ELOOP ? std::string("it is a symbolic link.") : std::strerror(openError)));
     struct stat st {};
     if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != owner || (st.st_mode & 077) != 0) {
         Release();
-        return Refuse("refusing the lock file " + path + ": it is not a regular file private to this user.");
+        return Refuse(title, "refusing the lock file " + path + ": it is not a regular file private to this user.");
     }
     if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return true;
     Release();
