@@ -4,6 +4,7 @@
 #   1. the first window, covered by another window, is raised and made the active window;
 #   2. the first window, minimised, is restored and made the active window;
 #   3. a first instance still starting, showing its start-up error box, gets that box raised.
+# The window asks for no minimise or maximise button.
 # Usage: two_instances.sh UPDATER SIM_PROVIDER   (run inside xvfb-run; needs openbox, xdotool)
 set -u
 caption="Yova Flash YFS3 Utility v5.04f 2005/07/28"
@@ -28,9 +29,10 @@ trap cleanup EXIT
 openbox --sm-disable >/dev/null 2>&1 &
 pids+=($!)
 
-# Polls, in short steps and for at most ten seconds, until the command succeeds.
+# Polls, in short steps and for at most thirty seconds (a loaded machine starts slowly), until the
+# command succeeds.
 wait_for() {
-  for _ in $(seq 100); do "$@" && return 0; sleep 0.1; done
+  for _ in $(seq 300); do "$@" && return 0; sleep 0.1; done
   return 1
 }
 window_named() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1; }
@@ -78,6 +80,11 @@ first=$!
 pids+=($first)
 wait_for has_window "$caption" || { echo "FAIL: the first instance shows no window titled \"$caption\""; exit 1; }
 window=$(window_named "$caption")
+# A single border with only the system menu: the window asks for a title, a border and the system
+# menu, and for neither a minimise nor a maximise button or function (Motif hints).
+read -r _ functions decorations _ <<<"$(xprop -id "$window" _MOTIF_WM_HINTS | sed 's/.*= //; s/,/ /g')"
+(( (decorations & 0x18) == 0x18 && (decorations & 0x60) == 0 && (functions & 0x18) == 0 )) ||
+  { echo "FAIL: the window asks for decorations $decorations, functions $functions"; exit 1; }
 
 cover
 second_start covered
