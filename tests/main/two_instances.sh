@@ -46,15 +46,19 @@ count_named() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | wc -l;
 wait_for pgrep -x openbox >/dev/null || { echo "FAIL: the window manager does not start"; exit 1; }
 wait_for xprop -root _NET_SUPPORTING_WM_CHECK >/dev/null 2>&1
 
-# Puts an unrelated window over the whole screen and makes it the active window.
+# Puts an unrelated window over the whole screen (one for the whole test) and makes it the active
+# window.
+cover_id=""
 cover() {
-  xmessage -geometry 1024x768+0+0 -name cover "cover" &
-  pids+=($!)
-  wait_for has_window cover || { echo "FAIL: no cover window"; exit 1; }
-  local id
-  id=$(window_named cover)
-  xdotool windowactivate --sync "$id" >/dev/null 2>&1
-  wait_for active_is "$id" || { echo "FAIL: the cover window does not become active"; exit 1; }
+  if [ -z "$cover_id" ]; then
+    xmessage -geometry 1024x768+0+0 -name cover "cover" &
+    pids+=($!)
+    wait_for has_window cover || { echo "FAIL ($1): no cover window"; exit 1; }
+    cover_id=$(window_named cover)
+  fi
+  xdotool windowactivate "$cover_id" >/dev/null 2>&1
+  wait_for active_is "$cover_id" || { echo "FAIL ($1): the cover window does not become active"; exit 1; }
+  [ "$(top_window)" = "$cover_id" ] || { echo "FAIL ($1): the cover window is not on top"; exit 1; }
 }
 
 # Starts the second instance and checks it ends by itself with success.
@@ -86,7 +90,7 @@ read -r _ functions decorations _ <<<"$(xprop -id "$window" _MOTIF_WM_HINTS | se
 (( (decorations & 0x18) == 0x18 && (decorations & 0x60) == 0 && (functions & 0x18) == 0 )) ||
   { echo "FAIL: the window asks for decorations $decorations, functions $functions"; exit 1; }
 
-cover
+cover covered
 second_start covered
 kill -0 "$first" 2>/dev/null || { echo "FAIL: the first instance is gone"; exit 1; }
 expect_front covered "$window" "$caption"
@@ -105,7 +109,7 @@ first=$!
 pids+=($first)
 wait_for has_window Error || { echo "FAIL: the first instance shows no start-up box titled \"Error\""; exit 1; }
 box=$(window_named Error)
-cover
+cover "start-up box"
 second_start "start-up box"
 expect_front "start-up box" "$box" Error
 
