@@ -79,10 +79,11 @@ expect_front() {
 
 # 1 and 2: a first instance with its window open.
 printf "$drive" > "$runtime/wnaspi32-sim.ini"
-"$updater" 2>/dev/null &
+"$updater" 2>"$runtime/first.err" &
 first=$!
 pids+=($first)
-wait_for has_window "$caption" || { echo "FAIL: the first instance shows no window titled \"$caption\""; exit 1; }
+wait_for has_window "$caption" ||
+  { echo "FAIL: the first instance shows no window titled \"$caption\": $(cat "$runtime/first.err")"; exit 1; }
 window=$(window_named "$caption")
 # A single border with only the system menu: the window asks for a title, a border and the system
 # menu, and for neither a minimise nor a maximise button or function (Motif hints).
@@ -104,10 +105,11 @@ wait "$first" 2>/dev/null
 
 # 3: a first instance without drives stops at its start-up error box, before any window.
 rm "$runtime/wnaspi32-sim.ini"
-"$updater" 2>/dev/null &
+"$updater" 2>"$runtime/first.err" &
 first=$!
 pids+=($first)
-wait_for has_window Error || { echo "FAIL: the first instance shows no start-up box titled \"Error\""; exit 1; }
+wait_for has_window Error ||
+  { echo "FAIL: the first instance shows no start-up box titled \"Error\": $(cat "$runtime/first.err")"; exit 1; }
 box=$(window_named Error)
 cover "start-up box"
 second_start "start-up box"
