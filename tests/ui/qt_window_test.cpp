@@ -201,6 +201,12 @@ TEST_F(QtWindow, MenuCheckMarksFollowTheSettingsAndAreDrawn)
     buttons[0]->click();
     EXPECT_FALSE(form.Silent);
     EXPECT_TRUE(buttons[0]->MenuChecked());
+    // A command that does set its item's mark gets it drawn, with room made for it.
+    const int width = buttons[1]->width();
+    form.CheckYFSFile1.OnClick = [&form] { form.CheckYFSFile1.Checked = true; };
+    buttons[1]->click();
+    EXPECT_TRUE(buttons[1]->MenuChecked());
+    EXPECT_EQ(buttons[1]->width(), width + ui::TQtMenuButton::CheckWidth);
 }
 
 TEST_F(QtWindow, SingleBorderWithOnlyTheSystemMenu)

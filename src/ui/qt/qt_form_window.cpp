@@ -230,7 +230,13 @@ void TQtFormWindow::SyncMenu()
         button->SetMenuChecked(item->Checked);
         button->setVisible(item->Visible);
         TMenuItem* model = item.get();
-        QObject::connect(button, &QToolButton::clicked, button, [model] { model->Click(); });
+        QObject::connect(button, &QToolButton::clicked, button, [this, model, button] {
+            model->Click();
+            // The item has no observer: show whatever mark and visibility its command left.
+            button->SetMenuChecked(model->Checked);
+            button->setVisible(model->Visible);
+            Relayout();
+        });
         menuButtons_.push_back(button);
     }
     Relayout();
