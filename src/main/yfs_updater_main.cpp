@@ -73,8 +73,8 @@ int PrintStartup()
     auto owned = CreateUpdaterForm(application);
     yfs::TMainForm& form = *owned;
     if (!application.ShowMainForm) {
-        // Without a private runtime directory the lock has said why on standard error.
-        if (yfs::platform::PrivateRuntimeDirectory())
+        // A refused lock has said why on standard error.
+        if (yfs::platform::LastLockRefusal().empty())
             std::fprintf(stderr,
                          "yfs-updater --startup: another instance of \"%s\" runs; the start-up view does not run "
                          "beside it, as both would send commands to the same drives\n",
@@ -131,8 +131,8 @@ int RunWindow(int argc, char** argv)
     }
     yfs::TMainForm& form = *owned;
     if (!application.ShowMainForm || application.Terminated) {
-        // Without a private runtime directory the lock has said why on standard error.
-        if (!yfs::platform::PrivateRuntimeDirectory()) return 1;
+        // A refused lock has said why on standard error.
+        if (!yfs::platform::LastLockRefusal().empty()) return 1;
         if (!application.ActivationOutcome.empty()) {
             std::fprintf(stderr, "yfs-updater: another instance of \"%s\" runs, but it was not brought to the front: %s\n",
                          application.Title.c_str(), application.ActivationOutcome.c_str());

@@ -29,6 +29,10 @@ SPrivateDirectory PrivateRuntimeDirectory();
 // `title` made into one file name.
 std::string TitleFileName(const std::string& title);
 
+// Why the last lock refused in this process (empty when none did): a process whose lock was
+// refused has said why on standard error and must not run as the instance of its title.
+const std::string& LastLockRefusal();
+
 class TSingleInstanceLock {
 public:
     TSingleInstanceLock() = default;

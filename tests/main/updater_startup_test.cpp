@@ -130,7 +130,7 @@ TEST_F(PackagedUpdater, FileModeListsEveryDrive)
     EXPECT_EQ(out.find("box:"), std::string::npos) << out;
 }
 
-TEST_F(PackagedUpdater, StartupViewDoesNotRunBesideARunningInstance)
+TEST_F(PackagedUpdater, StartupViewDoesNotRunBesideARunningInstanceNorOnARefusedLock)
 {
     // A running window holds the lock of its title in the private runtime directory.
     const fs::path lockFile = dir_ / "runtime" / "yfs-updater.lock";
@@ -149,6 +149,17 @@ TEST_F(PackagedUpdater, StartupViewDoesNotRunBesideARunningInstance)
     EXPECT_NE(run.Err.find("another instance of \"yfs-updater\" runs; the start-up view does not run beside it"),
               std::string::npos)
         << run.Err;
+
+    // A link planted for the lock file: the lock is refused with the reason, and no other
+    // instance is claimed.
+    fs::remove(lockFile);
+    fs::create_symlink(dir_ / "elsewhere", lockFile);
+    const auto refused = RunProcess({(app / "yfs-updater").string(), "--startup"});
+    EXPECT_EQ(refused.ExitCode, 1);
+    EXPECT_NE(refused.Err.find("symbolic link"), std::string::npos) << refused.Err;
+    EXPECT_EQ(refused.Err.find("another instance"), std::string::npos) << refused.Err;
+    EXPECT_EQ(refused.Out.find("caption:"), std::string::npos) << refused.Out;
+    EXPECT_FALSE(fs::exists(dir_ / "elsewhere"));
 }
 
 }  // namespace

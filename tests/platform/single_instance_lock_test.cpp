@@ -149,6 +149,7 @@ TEST_F(LockDirectory, PlantedLockFilesAreRefused)
     EXPECT_FALSE(lock.AcquireIn(dir_, me_, "yfs-updater"));
     EXPECT_NE(::testing::internal::GetCapturedStderr().find("symbolic link"), std::string::npos);
     EXPECT_TRUE(lock.Refused());
+    EXPECT_EQ(LastLockRefusal(), lock.Refusal()) << "what the program tells apart from another instance";
     EXPECT_FALSE(fs::exists(target));
 
     // A FIFO where the lock file goes: refused at once, the updater does not block on it.

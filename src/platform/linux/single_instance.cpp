@@ -72,6 +72,8 @@ int OpenCheckedDirectory(const std::string& path, uid_t owner, bool create, std:
     return fd;
 }
 
+std::string lastRefusal;
+
 SPrivateDirectory Checked(const std::string& path, uid_t owner, bool create)
 {
     SPrivateDirectory result;
@@ -108,6 +110,11 @@ std::string TitleFileName(const std::string& title)
     return name;
 }
 
+const std::string& LastLockRefusal()
+{
+    return lastRefusal;
+}
+
 TSingleInstanceLock::~TSingleInstanceLock()
 {
     Release();
@@ -116,6 +123,7 @@ TSingleInstanceLock::~TSingleInstanceLock()
 bool TSingleInstanceLock::Refuse(const std::string& title, std::string why)
 {
     refusal_ = std::move(why);
+    lastRefusal = refusal_;
     std::fprintf(stderr, "%s: %s\n", title.c_str(), refusal_.c_str());
     return false;
 }
