@@ -5,7 +5,7 @@ packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libcli11-dev nlohmann-json3-dev
-  qt6-base-dev xvfb xauth x11-utils
+  qt6-base-dev xvfb xauth x11-utils openbox xdotool
 )
 # The small Linux guest with QEMU's emulated drives, for the drive tests (without extras); its
 # kernel is fetched with apt-get download by tests/vm/vm.sh, never installed.

@@ -16,6 +16,7 @@ void TMainForm::FormCreate()
         Application.Terminate();
         return;
     }
+    Application.ListenForActivation(Application.Title);
 
     // 2. Text buffer and error texts.
     TextBuffer = std::make_unique<std::array<char, TextBufferSize>>();

@@ -1,7 +1,6 @@
 // The updater executable. It carries the payload buffers and opens the updater window; the
 // support options print what this very process loaded from its buffers.
 
-#include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -17,6 +16,7 @@
 #include "config/settings_view.h"
 #include "drive/atapi_transport.h"
 #include "platform/dynamic_library.h"
+#include "platform/single_instance.h"
 #include "ui/scripted_application.h"
 #include "ui/qt/qt_application.h"
 #include "ui/qt/qt_form_window.h"
@@ -62,9 +62,25 @@ int RunConsole(int argc, char** argv)
     return yfs::console::RunConsoleUpdate(options);
 }
 
+// Whether the user sees `control`: it and every control it stands in are visible.
+bool Shown(const yfs::ui::TControl& control)
+{
+    for (const yfs::ui::TControl* c = &control; c != nullptr; c = c->Parent())
+        if (!c->Visible()) return false;
+    return true;
+}
+
+// "name: " for a control the window shows, "name (hidden): " for one it hides.
+std::string Label(const char* name, const yfs::ui::TControl& control)
+{
+    return std::string(name) + (Shown(control) ? ": " : " (hidden): ");
+}
+
 // Starts the window's logic without showing it and prints what the window would show: every
-// message box, the caption, the drive selector, the firmware identity and checksum, whether Start
-// is enabled, the status bar and the log.
+// message box, the caption, the drive selector, the firmware identity and checksum (marked hidden
+// where the window hides them), whether Start is enabled, the status bar and the log. It holds
+// the instance lock like the window, as it queries the same drives, but never raises anything:
+// beside a running window it refuses to run.
 int PrintStartup()
 {
     yfs::ui::TScriptedApplication application;
@@ -72,10 +88,18 @@ int PrintStartup()
     yfs::TScopedAtapiTransport use(transport);
     auto owned = CreateUpdaterForm(application);
     yfs::TMainForm& form = *owned;
+    if (!application.ShowMainForm) {
+        // A refused lock has said why on standard error.
+        if (yfs::platform::LastLockRefusal().empty())
+            std::fprintf(stderr,
+                         "yfs-updater --startup: another instance of \"%s\" runs; the start-up view does not run "
+                         "beside it, as both would send commands to the same drives\n",
+                         application.Title.c_str());
+        return 1;
+    }
     using yfs::EscapeSettingText;
     for (const auto& box : application.Boxes)
         std::printf("box: %s: %s\n", EscapeSettingText(box.Caption).c_str(), EscapeSettingText(box.Text).c_str());
-    if (!application.ShowMainForm) std::printf("another instance runs: it was brought to the front\n");
     std::printf("caption: %s\n", EscapeSettingText(form.Caption()).c_str());
     std::printf("mode: %s\n", form.UpdaterMode ? "updater" : "file");
     for (std::size_t i = 0; i < form.SelDevice.Items().size(); ++i)
@@ -83,8 +107,8 @@ int PrintStartup()
     std::printf("selected: %d\n", form.SelDevice.ItemIndex());
     std::printf("matched:");
     for (auto d : form.MatchedDrives) std::printf(" %u", d);
-    std::printf("\nfirmware: %s\n", EscapeSettingText(form.Edit1.Text()).c_str());
-    std::printf("checksum: %s\n", EscapeSettingText(form.Edit2.Text()).c_str());
+    std::printf("\n%s%s\n", Label("firmware", form.Edit1).c_str(), EscapeSettingText(form.Edit1.Text()).c_str());
+    std::printf("%s%s\n", Label("checksum", form.Edit2).c_str(), EscapeSettingText(form.Edit2.Text()).c_str());
     std::printf("start: %s\n", form.BitBtn2.Enabled() ? "enabled" : "disabled");
     std::printf("status: %s\n", EscapeSettingText(form.StatusBar1.Panels()[0].Text).c_str());
     for (const auto& line : form.ListBox1.Items()) std::printf("log: %s\n", EscapeSettingText(line).c_str());
@@ -114,16 +138,33 @@ int RunWindow(int argc, char** argv)
     // The transport finds the drives once, before the window is created.
     yfs::TAtapiImp transport;
     yfs::TScopedAtapiTransport use(transport);
-    QApplication qt(argc, argv);
+    yfs::ui::TQtGuiApplication qt(argc, argv);
     yfs::ui::TQtApplication application;
-    auto owned = CreateUpdaterForm(application);
+    // An exception that escapes a handler is shown in the standard exception box; the window
+    // goes on.
+    qt.OnException = [&application](const std::string& message) { application.ShowException(message); };
+    std::unique_ptr<yfs::TMainForm> owned;
+    try {
+        owned = CreateUpdaterForm(application);
+    } catch (const std::exception& error) {
+        application.ShowException(error.what());
+        return 1;
+    }
     yfs::TMainForm& form = *owned;
-    if (!application.ShowMainForm || application.Terminated) return 0;
+    if (!application.ShowMainForm || application.Terminated) {
+        // A refused lock has said why on standard error.
+        if (!yfs::platform::LastLockRefusal().empty()) return 1;
+        if (!application.ActivationOutcome.empty()) {
+            std::fprintf(stderr, "yfs-updater: another instance of \"%s\" runs, but it was not brought to the front: %s\n",
+                         application.Title.c_str(), application.ActivationOutcome.c_str());
+            return 1;
+        }
+        return 0;
+    }
 
     yfs::ui::TQtFormWindow window(form);
     window.OnClose = [&form] { form.FormClose(); };
     application.SetMainWindow(&window);
-    application.ListenForActivation(application.Title);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         window.move(screen->availableGeometry().center() - window.rect().center());
     window.show();

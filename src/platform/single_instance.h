@@ -1,13 +1,37 @@
 #pragma once
 // The named lock that keeps a second instance from running: a lock file named after the
-// application title in the user's runtime directory, held for the life of the process.
+// application title in the user's private runtime directory, held for the life of the process.
+// The socket over which a second start asks the running instance to come to the front lives in
+// the same directory.
+
+#include <sys/types.h>
 
 #include <string>
 
 namespace yfs::platform {
 
-// The user's runtime directory ($XDG_RUNTIME_DIR, else a private folder under /tmp).
-std::string RuntimeDirectory();
+// A directory that only its owner can enter, or why it was refused.
+struct SPrivateDirectory {
+    std::string Path;   // empty when refused
+    std::string Error;  // why it was refused, naming the directory
+    explicit operator bool() const { return !Path.empty(); }
+};
+
+// Opens `path` as a private directory of `owner`: created with mode 0700 when it is missing;
+// refused when it is a symbolic link or not a directory, belongs to another user, or lets the
+// group or others in.
+SPrivateDirectory OpenPrivateDirectory(const std::string& path, uid_t owner);
+
+// This user's runtime directory: $XDG_RUNTIME_DIR when it is private to this user, otherwise
+// /tmp/yfs-updater-<uid>, which must be (or become) private to this user.
+SPrivateDirectory PrivateRuntimeDirectory();
+
+// `title` made into one file name.
+std::string TitleFileName(const std::string& title);
+
+// Why the last lock refused in this process (empty when none did): a process whose lock was
+// refused has said why on standard error and must not run as the instance of its title.
+const std::string& LastLockRefusal();
 
 class TSingleInstanceLock {
 public:
@@ -16,12 +40,21 @@ public:
     TSingleInstanceLock(const TSingleInstanceLock&) = delete;
     TSingleInstanceLock& operator=(const TSingleInstanceLock&) = delete;
 
-    // True when this process now holds the lock of that title; false when another process does.
+    // True when this process now holds the lock of that title in the runtime directory. False
+    // when another process holds it, or when no safe lock can be had (Refused() then says so and
+    // the reason went to standard error): such a process must not run as that title's instance.
     bool Acquire(const std::string& title);
+    // The same in the private directory `directory` of `owner`.
+    bool AcquireIn(const std::string& directory, uid_t owner, const std::string& title);
     void Release();
+    bool Refused() const { return !refusal_.empty(); }
+    const std::string& Refusal() const { return refusal_; }
 
 private:
+    bool Refuse(const std::string& title, std::string why);
+
     int fd_ = -1;
+    std::string refusal_;
 };
 
 }  // namespace yfs::platform

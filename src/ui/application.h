@@ -40,6 +40,9 @@ public:
     // Brings the main window of the running instance with this title to the front, restored if
     // it was minimised; false when there is none to be found.
     virtual bool ActivateRunningInstance(const std::string& title) = 0;
+    // This process now holds the title: from here on a second start of it can bring what this
+    // instance shows to the front, start-up boxes included. Nothing to do without a window system.
+    virtual void ListenForActivation(const std::string& /*title*/) {}
 
     std::string Title;
     bool ShowMainForm = true;

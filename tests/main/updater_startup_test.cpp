@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -89,22 +93,22 @@ TEST_F(PackagedUpdater, UpdaterModeCandidates)
     const Case cases[] = {
         {"one candidate", {{"yfs1", a3}}, Updater,
          {"drive[0]: YOVA    DVD-RW YD-1608   1.07 \n", "matched: 0\n",
-          "firmware: YOVA    DVD-RW YD-1608   1.08 051201\n", "start: enabled\n"}},
+          "firmware (hidden): YOVA    DVD-RW YD-1608   1.08 051201\n", "checksum (hidden): ", "start: enabled\n"}},
         {"two candidates: the first drive chooses", {{"yfs1", b4}, {"yfs2", a3}}, Updater,
          {"drive[0]: YOVA    DVD-RW YD-1608   1.07 \n", "drive[1]: YOVA    DVD-RW YD-1700   1.02 \n",
-          "firmware: YOVA    DVD-RW YD-1608   1.08 051201\n", "start: enabled\n"}},
+          "firmware (hidden): YOVA    DVD-RW YD-1608   1.08 051201\n", "start: enabled\n"}},
         {"three candidates by model",
          {{"yfs1", IdentityContainer({.Model = "YOVA    DVD-RW YD-1500  ", .HardwareId = "B4"})},
           {"yfs2", b4},
           {"yfs3", IdentityContainer({.Model = "YOVA    DVD-RW YD-1900  ", .HardwareId = "B4"})}},
          Updater + "[Other settings]\r\nModelName=1\r\n",
-         {"matched: 1\n", "firmware: YOVA    DVD-RW YD-1700   1.70 051201\n", "start: enabled\n"}},
+         {"matched: 1\n", "firmware (hidden): YOVA    DVD-RW YD-1700   1.70 051201\n", "start: enabled\n"}},
         {"more than one", {{"yfs1", a3}, {"yfs3", a3}}, Updater,
          {"box: Error: The number of conforming YFS are more than one.\\x0A\n", "start: disabled\n"}},
         {"no conforming", {{"yfs1", IdentityContainer({.HardwareId = "C5"})}, {"yfs2", IdentityContainer({.HardwareId = "D6"})}},
          Updater + "[Other settings]\r\nHardwareID=0\r\n", {"box: Error: No conforming YFS\n", "start: disabled\n"}},
         {"CVT first", {{"cvt", test::CvtFile()}, {"yfs1", a3}}, Updater,
-         {"drive[2]: PIONEER DVD-RW  DVR-110D 1.41 \n", "matched: 0 1 2\n", "firmware: YOVA    XRW-7720K\n",
+         {"drive[2]: PIONEER DVD-RW  DVR-110D 1.41 \n", "matched: 0 1 2\n", "firmware (hidden): YOVA    XRW-7720K\n",
           "start: enabled\n"}},
         {"empty buffers", {}, Updater, {"box: Error: No YFS inside !\n", "start: disabled\n"}},
     };
@@ -120,9 +124,42 @@ TEST_F(PackagedUpdater, FileModeListsEveryDrive)
     for (const char* line : {"mode: file\n", "drive[0]: YOVA    DVD-RW YD-1608   1.07 050728\n",
                              "drive[1]: YOVA    DVD-RW YD-1700   1.02 050301\n",
                              "drive[2]: PIONEER DVD-RW  DVR-110D 1.41 \n", "selected: 0\n", "start: disabled\n",
-                             "status: YOVA    DVD-RW YD-1608  \n", "log: Important Notice:\n"})
+                             "status: YOVA    DVD-RW YD-1608  \n", "log: Important Notice:\n",
+                             "firmware (hidden): \n", "checksum: \n"})
         EXPECT_NE(out.find(line), std::string::npos) << line << out;
     EXPECT_EQ(out.find("box:"), std::string::npos) << out;
+}
+
+TEST_F(PackagedUpdater, StartupViewDoesNotRunBesideARunningInstanceNorOnARefusedLock)
+{
+    // A running window holds the lock of its title in the private runtime directory.
+    const fs::path lockFile = dir_ / "runtime" / "yfs-updater.lock";
+    const int held = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    const fs::path app = dir_ / "app";
+    fs::create_directories(app);
+    fs::copy_file(YFS_UPDATER_PATH, app / "yfs-updater");
+    ::setenv("XDG_RUNTIME_DIR", (dir_ / "runtime").c_str(), 1);
+    const auto run = RunProcess({(app / "yfs-updater").string(), "--startup"});
+    ::close(held);
+    EXPECT_EQ(run.ExitCode, 1);
+    for (const char* line : {"caption:", "mode:", "start:", "another instance"})
+        EXPECT_EQ(run.Out.find(line), std::string::npos) << "no view made up for a window that never opened: " << run.Out;
+    EXPECT_NE(run.Err.find("another instance of \"yfs-updater\" runs; the start-up view does not run beside it"),
+              std::string::npos)
+        << run.Err;
+
+    // A link planted for the lock file: the lock is refused with the reason, and no other
+    // instance is claimed.
+    fs::remove(lockFile);
+    fs::create_symlink(dir_ / "elsewhere", lockFile);
+    const auto refused = RunProcess({(app / "yfs-updater").string(), "--startup"});
+    EXPECT_EQ(refused.ExitCode, 1);
+    EXPECT_NE(refused.Err.find("symbolic link"), std::string::npos) << refused.Err;
+    EXPECT_EQ(refused.Err.find("another instance"), std::string::npos) << refused.Err;
+    EXPECT_EQ(refused.Out.find("caption:"), std::string::npos) << refused.Out;
+    EXPECT_FALSE(fs::exists(dir_ / "elsewhere"));
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 // The real window on Qt's offscreen platform: the widgets stand where the form puts them, with
-// its captions, and the menu strip holds the eighteen commands in order.
+// their captions; the menu strip holds the eighteen commands in order with their check marks and
+// fits a 1024x768 screen; the message boxes, the exception box, the status bar and the answer to
+// a second start.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QTimer>
@@ -13,16 +16,26 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QLocalServer>
+#include <QMessageBox>
 #include <QToolButton>
 
+#include <sys/stat.h>
+
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <stdexcept>
+#include <thread>
 
 #include "support/firmware_fixtures.h"
 #include "support/form_fixture.h"
+#include "platform/single_instance.h"
 #include "ui/qt/qt_application.h"
 #include "ui/qt/qt_form_window.h"
+#include "ui/qt/qt_menu_button.h"
 
 namespace yfs {
 namespace {
@@ -124,6 +137,274 @@ TEST_F(QtWindow, UpdaterModeWindowIsLower)
     EXPECT_EQ(Geometry(form.Panel1).top(), 80);
 }
 
+TEST_F(QtWindow, EveryMenuItemShownAndTheFramedWindowFits1024x768)
+{
+    TMainForm& form = Create();
+    ui::TQtFormWindow& window = Show();
+    Grab("menu-1024x768");
+    const auto& buttons = window.MenuButtons();
+    ASSERT_EQ(buttons.size(), 18u);
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        ASSERT_TRUE(form.Menu.Items()[i]->Visible) << form.Menu.Items()[i]->Name;
+        EXPECT_TRUE(buttons[i]->isVisible()) << form.Menu.Items()[i]->Name;
+        EXPECT_EQ(buttons[i]->font().pixelSize(), 11) << "the menu's 8-point font";
+        EXPECT_LE(buttons[i]->geometry().right(), 385) << form.Menu.Items()[i]->Name;
+        EXPECT_LE(buttons[i]->geometry().bottom(), window.MenuStrip()->height() - 1);
+    }
+    // The title bar and borders a window manager adds take at most this much.
+    constexpr int Frame = 40;
+    EXPECT_LE(window.height() + Frame, 768) << "menu strip " << window.MenuStrip()->height();
+    EXPECT_LE(window.width(), 1024);
+}
+
+// Pixels in `area` of the widget's image that stand out from its background (the top-left pixel).
+int Ink(QWidget& widget, const QRect& area)
+{
+    const QImage image = widget.grab().toImage();
+    const int background = qGray(image.pixel(0, 0));
+    int ink = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (std::abs(qGray(image.pixel(x, y)) - background) > 64) ++ink;
+    return ink;
+}
+
+TEST_F(QtWindow, MenuCheckMarksFollowTheSettingsAndAreDrawn)
+{
+    TMainForm& form = Create(std::string("[Argument default value]\r\ns=1\r\nk=0\r\nu=1\r\ni=1\r\ny=0\r\n"
+                                         "Disable98AutoInsertNotification=0"));
+    ui::TQtFormWindow& window = Show();
+    Grab("check-marks");
+    const auto& buttons = window.MenuButtons();
+    const std::pair<const ui::TMenuItem*, bool> expected[] = {
+        {&form.Silent1, true},          {&form.OverwriteReservedBlocks1, false}, {&form.KeepUnusedBlocks1, true},
+        {&form.IDEFlash1, true},        {&form.IgnoreAskingQuestions1, false},  {&form.Disable98MEAutoDetectDrive1, false},
+        {&form.CheckYFSFile1, false},
+    };
+    for (const auto& [item, checked] : expected) {
+        const auto it = std::find_if(buttons.begin(), buttons.end(),
+                                     [item](auto* b) { return b->objectName().toStdString() == item->Name; });
+        ASSERT_NE(it, buttons.end());
+        EXPECT_EQ((*it)->MenuChecked(), checked) << item->Name;
+    }
+    // The mark is ink in the room before the caption, and the room is there only for checked items.
+    const QRect checkRoom(ui::TQtMenuButton::PaddingX, 0, ui::TQtMenuButton::CheckWidth - 2, buttons[0]->height());
+    EXPECT_GT(Ink(*buttons[0], checkRoom), 6) << "Silent1's check mark";
+    ui::TQtMenuButton plain(nullptr);
+    plain.setFont(buttons[0]->font());
+    plain.setText(buttons[0]->text());
+    plain.resize(plain.sizeHint());
+    EXPECT_EQ(buttons[0]->width(), plain.width() + ui::TQtMenuButton::CheckWidth);
+
+    // A click runs the command and leaves the mark as it was.
+    app_.BoxAnswers.clear();
+    buttons[0]->click();
+    EXPECT_FALSE(form.Silent);
+    EXPECT_TRUE(buttons[0]->MenuChecked());
+    // A command that does set its item's mark gets it drawn, with room made for it.
+    const int width = buttons[1]->width();
+    form.CheckYFSFile1.OnClick = [&form] { form.CheckYFSFile1.Checked = true; };
+    buttons[1]->click();
+    EXPECT_TRUE(buttons[1]->MenuChecked());
+    EXPECT_EQ(buttons[1]->width(), width + ui::TQtMenuButton::CheckWidth);
+}
+
+TEST_F(QtWindow, SingleBorderWithOnlyTheSystemMenu)
+{
+    Create();
+    const Qt::WindowFlags flags = Show().windowFlags();
+    EXPECT_TRUE(flags.testFlag(Qt::WindowSystemMenuHint));
+    EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_TRUE(flags.testFlag(Qt::CustomizeWindowHint)) << "without it the platform adds its default buttons";
+    EXPECT_FALSE(flags.testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_EQ(window_->minimumSize(), window_->maximumSize()) << "no resizing";
+}
+
+TEST_F(QtWindow, StatusBarShowsTheSelectedDrive)
+{
+    AddDrive("DVD-RW YD-1608");
+    AddDrive("DVD-RW YD-1700");
+    TMainForm& form = Create();
+    ui::TQtFormWindow& window = Show();
+    auto* bar = window.WidgetOf(form.StatusBar1);
+    const auto labels = bar->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(labels.size(), 1);
+    EXPECT_EQ(labels[0]->text(), "YOVA    DVD-RW YD-1608  ");
+    EXPECT_EQ(labels[0]->geometry(), QRect(0, 0, 386, 20)) << "the one panel takes the bar";
+    EXPECT_TRUE(window.WidgetOf(form.ProgressBar1)->isVisible());
+    EXPECT_EQ(window.WidgetOf(form.ProgressBar1)->parentWidget(), bar);
+
+    // The user picks the second drive: its model name goes to the panel.
+    auto* combo = static_cast<QComboBox*>(window.WidgetOf(form.SelDevice));
+    combo->setCurrentIndex(1);
+    emit combo->activated(1);
+    QApplication::processEvents();
+    EXPECT_EQ(labels[0]->text(), "YOVA    DVD-RW YD-1700  ");
+
+    form.ProgressBar1.SetPosition(32768);
+    EXPECT_EQ(static_cast<QProgressBar*>(window.WidgetOf(form.ProgressBar1))->value(), 32768);
+}
+
+// What a message box showed, and the button the user pressed.
+struct SBoxSeen {
+    QString Title, Text;
+    QMessageBox::Icon Icon = QMessageBox::NoIcon;
+    QList<QMessageBox::StandardButton> Buttons;
+    QWidget* Parent = nullptr;
+};
+
+// Answers the next message box with `press`, recording what it showed.
+void AnswerNextBox(QMessageBox::StandardButton press, SBoxSeen& seen)
+{
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, press, &seen] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr) return;
+        seen.Title = box->windowTitle();
+        seen.Text = box->text();
+        seen.Icon = box->icon();
+        seen.Parent = box->parentWidget();
+        for (QAbstractButton* button : box->buttons()) seen.Buttons << box->standardButton(button);
+        std::sort(seen.Buttons.begin(), seen.Buttons.end());
+        box->button(press)->click();
+        timer->deleteLater();
+    });
+    timer->start(5);
+}
+
+TEST(QtMessageBox, ButtonsIconsAndAnswers)
+{
+    using B = QMessageBox::StandardButton;
+    struct Case {
+        unsigned Flags;
+        QList<B> Buttons;  // in the order of their values
+        B Press;
+        int Answer;
+        QMessageBox::Icon Icon;
+    };
+    const Case cases[] = {
+        {ui::MB_OK, {B::Ok}, B::Ok, ui::IDOK, QMessageBox::NoIcon},
+        {ui::MB_OK | ui::MB_ICONERROR, {B::Ok}, B::Ok, ui::IDOK, QMessageBox::Critical},
+        {ui::MB_OKCANCEL, {B::Ok, B::Cancel}, B::Ok, ui::IDOK, QMessageBox::NoIcon},
+        {ui::MB_OKCANCEL | ui::MB_ICONINFORMATION, {B::Ok, B::Cancel}, B::Cancel, ui::IDCANCEL, QMessageBox::Information},
+        {ui::MB_YESNO | ui::MB_ICONWARNING, {B::Yes, B::No}, B::Yes, ui::IDYES, QMessageBox::Warning},
+        {ui::MB_YESNO | ui::MB_ICONQUESTION, {B::Yes, B::No}, B::No, ui::IDNO, QMessageBox::Question},
+    };
+    ui::TQtApplication application;
+    application.Title = "yfs-updater";
+    QWidget window;
+    application.SetMainWindow(&window);
+    for (const auto& c : cases) {
+        for (const bool owned : {true, false}) {
+            SBoxSeen seen;
+            AnswerNextBox(c.Press, seen);
+            const int answer = application.MessageBox("Restart now?", "Check", c.Flags, owned);
+            EXPECT_EQ(answer, c.Answer) << c.Flags;
+            EXPECT_EQ(seen.Title, "Check");
+            EXPECT_EQ(seen.Text, "Restart now?");
+            EXPECT_EQ(seen.Buttons, c.Buttons) << c.Flags;
+            EXPECT_EQ(seen.Icon, c.Icon) << c.Flags;
+            EXPECT_EQ(seen.Parent, owned ? &window : nullptr) << c.Flags;
+        }
+    }
+    // The simple message dialog: the text under the application title, one OK button.
+    SBoxSeen seen;
+    AnswerNextBox(B::Ok, seen);
+    application.ShowMessage("Silent now");
+    EXPECT_EQ(seen.Title, "yfs-updater");
+    EXPECT_EQ(seen.Text, "Silent now");
+    EXPECT_EQ(seen.Buttons, QList<B>{B::Ok});
+}
+
+TEST(QtMessageBox, ExceptionEscapingAHandlerIsShownAndTheProgramGoesOn)
+{
+    auto* qt = dynamic_cast<ui::TQtGuiApplication*>(QCoreApplication::instance());
+    ASSERT_NE(qt, nullptr);
+    ui::TQtApplication application;
+    application.Title = "yfs-updater";
+    qt->OnException = [&application](const std::string& message) { application.ShowException(message); };
+    struct Case {
+        std::function<void()> Throw;
+        const char* Text;
+    };
+    const Case cases[] = {
+        {[] { throw std::runtime_error("Out of memory"); }, "Out of memory."},
+        {[] { throw std::length_error("Range check error."); }, "Range check error."},
+        {[] { throw 42; }, "Unknown exception."},
+    };
+    for (const auto& c : cases) {
+        SBoxSeen seen;
+        AnswerNextBox(QMessageBox::Ok, seen);
+        bool after = false;
+        QTimer::singleShot(0, c.Throw);
+        QTimer::singleShot(0, [&after] { after = true; });
+        for (int i = 0; i < 200 && !after; ++i) QApplication::processEvents(QEventLoop::AllEvents, 10);
+        EXPECT_TRUE(after) << "events after the exception are still handled";
+        EXPECT_EQ(seen.Title, "yfs-updater");
+        EXPECT_EQ(seen.Text, c.Text);
+        EXPECT_EQ(seen.Icon, QMessageBox::Critical);
+        EXPECT_EQ(seen.Buttons, QList<QMessageBox::StandardButton>{QMessageBox::Ok});
+    }
+    qt->OnException = nullptr;
+}
+
+// A second start of a title, asked from another thread as from another process: true when the
+// instance answered that it raised what it shows.
+bool SecondStart(const std::string& title, std::string& outcome)
+{
+    std::atomic<bool> done = false;
+    bool raised = false;
+    std::thread second([&] {
+        ui::TQtApplication other;
+        raised = other.ActivateRunningInstance(title);
+        outcome = other.ActivationOutcome;
+        done = true;
+    });
+    while (!done) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    second.join();
+    return raised;
+}
+
+mode_t ModeOfSocket(const std::string& path)
+{
+    struct stat st {};
+    EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+    EXPECT_TRUE(S_ISSOCK(st.st_mode)) << path;
+    return st.st_mode & 07777;
+}
+
+TEST(QtActivation, ASecondStartRaisesTheStartUpBoxBeforeAnyWindow)
+{
+    test::TRuntimeDirectory runtime;
+    const std::string socket = ui::ActivationSocketPath("yfs-updater");
+    EXPECT_EQ(socket, runtime.Path() + "/yfs-updater.activate") << "beside the lock, in the private directory";
+
+    std::string outcome;
+    ui::TQtApplication first;
+    first.Title = "yfs-updater";
+    EXPECT_FALSE(SecondStart("yfs-updater", outcome)) << "nobody listens yet";
+    first.ListenForActivation("yfs-updater");
+    ASSERT_TRUE(first.Listening());
+    EXPECT_EQ(ModeOfSocket(socket) & 077, 0u);
+    outcome.clear();
+    EXPECT_FALSE(SecondStart("yfs-updater", outcome)) << "nothing shown yet";
+    EXPECT_EQ(outcome, "it shows no window yet");
+
+    // The first instance shows its start-up box: the second start raises it, and it stays up.
+    bool raised = false;
+    QMessageBox* shown = nullptr;
+    QTimer::singleShot(0, [&] {
+        shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        std::string why;
+        raised = SecondStart("yfs-updater", why);
+        QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
+    });
+    first.MessageBox("No Drive found !", "Error", ui::MB_OK, true);
+    EXPECT_NE(shown, nullptr);
+    EXPECT_TRUE(raised);
+}
+
 // Answers the next modal file dialog with a file name, as a user would pick it.
 void AnswerNextFileDialog(const QString& path)
 {
@@ -181,7 +462,7 @@ int main(int argc, char** argv)
 {
     // Drawn offscreen whatever display there is, also when the test list is read at build time.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
+    yfs::ui::TQtGuiApplication application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

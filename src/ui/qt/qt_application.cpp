@@ -1,6 +1,5 @@
 #include "ui/qt/qt_application.h"
 
-#include <QApplication>
 #include <QFileDialog>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -19,6 +18,12 @@ namespace {
 // the time is read from the cheap coarse clock.
 constexpr std::uint64_t PumpIntervalMs = 5;
 
+// A second start asks over the socket; the running instance answers whether it raised anything.
+const QByteArray ActivateRequest = "activate\n";
+const QByteArray RaisedAnswer = "raised\n";
+const QByteArray NothingShownAnswer = "nothing shown\n";
+constexpr int AnswerWaitMs = 5000;
+
 QString Text(const std::string& bytes)
 {
     return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
@@ -28,10 +33,21 @@ QString Text(const std::string& bytes)
 
 std::string ActivationSocketPath(const std::string& title)
 {
-    std::string name = title;
-    for (char& c : name)
-        if (c == '/') c = '_';
-    return platform::RuntimeDirectory() + "/" + name + ".activate";
+    const platform::SPrivateDirectory runtime = platform::PrivateRuntimeDirectory();
+    if (!runtime) return {};
+    return runtime.Path + "/" + platform::TitleFileName(title) + ".activate";
+}
+
+bool TQtGuiApplication::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& error) {
+        if (OnException) OnException(error.what());
+    } catch (...) {
+        if (OnException) OnException("Unknown exception");
+    }
+    return false;
 }
 
 TQtApplication::TQtApplication() = default;
@@ -128,40 +144,84 @@ void TQtApplication::Terminate()
     QCoreApplication::quit();
 }
 
-bool TQtApplication::ActivateRunningInstance(const std::string& title)
+void TQtApplication::ShowException(const std::string& message)
 {
-    QLocalSocket socket;
-    socket.connectToServer(QString::fromStdString(ActivationSocketPath(title)));
-    if (!socket.waitForConnected(2000)) return false;
-    socket.write("activate\n");
-    socket.waitForBytesWritten(2000);
-    socket.disconnectFromServer();
-    return true;
+    std::string text = message;
+    if (text.empty() || (text.back() != '.' && text.back() != '>')) text += '.';
+    MessageBox(text, Title, MB_OK | MB_ICONERROR, true);
 }
 
-bool TQtApplication::ListenForActivation(const std::string& title)
+bool TQtApplication::ActivateRunningInstance(const std::string& title)
 {
-    const QString path = QString::fromStdString(ActivationSocketPath(title));
-    QLocalServer::removeServer(path);  // a socket left by an instance that died
+    const std::string path = ActivationSocketPath(title);
+    if (path.empty()) {
+        ActivationOutcome = "there is no private runtime directory to reach it through";
+        return false;
+    }
+    QLocalSocket socket;
+    socket.connectToServer(QString::fromStdString(path));
+    if (!socket.waitForConnected(2000)) {
+        ActivationOutcome = "it does not answer yet (it may still be starting)";
+        return false;
+    }
+    socket.write(ActivateRequest);
+    socket.flush();
+    // The running instance answers once it has raised what it shows.
+    QByteArray answer;
+    while (!answer.contains('\n') && socket.waitForReadyRead(AnswerWaitMs)) answer += socket.readAll();
+    socket.disconnectFromServer();
+    if (answer == RaisedAnswer) return true;
+    ActivationOutcome = answer == NothingShownAnswer ? "it shows no window yet" : "it did not answer in time";
+    return false;
+}
+
+void TQtApplication::ListenForActivation(const std::string& title)
+{
+    const std::string path = ActivationSocketPath(title);
+    if (path.empty()) return;
+    const QString name = QString::fromStdString(path);
+    QLocalServer::removeServer(name);  // a socket left by an instance that died
+    delete server_;
     server_ = new QLocalServer(this);
     server_->setSocketOptions(QLocalServer::UserAccessOption);
     QObject::connect(server_, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* peer = server_->nextPendingConnection()) {
             QObject::connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
-            RaiseMainWindow();
+            QObject::connect(peer, &QLocalSocket::readyRead, peer, [this, peer] {
+                if (!peer->readAll().contains('\n')) return;
+                peer->write(RaiseShownWindows() ? RaisedAnswer : NothingShownAnswer);
+                peer->flush();
+                peer->disconnectFromServer();
+            });
         }
     });
-    return server_->listen(path);
+    if (!server_->listen(name)) {
+        delete server_;
+        server_ = nullptr;
+    }
 }
 
-void TQtApplication::RaiseMainWindow()
+bool TQtApplication::Listening() const
 {
-    if (mainWindow_ == nullptr) return;
-    if (mainWindow_->isMinimized())
-        mainWindow_->showNormal();
-    else
-        mainWindow_->raise();
-    mainWindow_->activateWindow();
+    return server_ != nullptr && server_->isListening();
+}
+
+bool TQtApplication::RaiseShownWindows()
+{
+    bool raised = false;
+    auto raise = [&raised](QWidget* window) {
+        if (window == nullptr || !window->isVisible()) return;
+        if (window->isMinimized())
+            window->showNormal();
+        else
+            window->raise();
+        window->activateWindow();
+        raised = true;
+    };
+    raise(mainWindow_);
+    // A box in front of the window (or shown before the window exists) comes last, so it ends on top.
+    if (QWidget* box = QApplication::activeModalWidget(); box != mainWindow_) raise(box);
+    return raised;
 }
 
 }  // namespace yfs::ui

@@ -11,7 +11,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QToolButton>
 
 namespace yfs::ui {
 
@@ -63,8 +62,8 @@ private:
 
 TQtFormWindow::TQtFormWindow(TForm& form) : form_(form)
 {
-    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFont(FontOf(form.Font));
     menuStrip_ = new QWidget(this);
     menuStrip_->setObjectName("MainMenu1");
@@ -220,17 +219,24 @@ void TQtFormWindow::Sync(TControl& control)
 
 void TQtFormWindow::SyncMenu()
 {
-    for (QToolButton* button : menuButtons_) delete button;
+    for (TQtMenuButton* button : menuButtons_) delete button;
     menuButtons_.clear();
+    const QFont menuFont = TQtMenuButton::MenuFont(QString::fromStdString(form_.Font.Name));
     for (const auto& item : form_.Menu.Items()) {
-        auto* button = new QToolButton(menuStrip_);
+        auto* button = new TQtMenuButton(menuStrip_);
         button->setObjectName(QString::fromStdString(item->Name));
+        button->setFont(menuFont);
         button->setText(Text(item->Caption));
-        button->setAutoRaise(true);
-        button->setCheckable(false);
+        button->SetMenuChecked(item->Checked);
         button->setVisible(item->Visible);
         TMenuItem* model = item.get();
-        QObject::connect(button, &QToolButton::clicked, button, [model] { model->Click(); });
+        QObject::connect(button, &QToolButton::clicked, button, [this, model, button] {
+            model->Click();
+            // The item has no observer: show whatever mark and visibility its command left.
+            button->SetMenuChecked(model->Checked);
+            button->setVisible(model->Visible);
+            Relayout();
+        });
         menuButtons_.push_back(button);
     }
     Relayout();
@@ -241,7 +247,7 @@ void TQtFormWindow::Relayout()
     // The shown menu items wrap onto as many rows as the client width needs.
     const int width = form_.ClientWidth();
     int x = 0, y = 0, rowHeight = 0;
-    for (QToolButton* button : menuButtons_) {
+    for (TQtMenuButton* button : menuButtons_) {
         if (button->isHidden()) continue;
         const QSize size = button->sizeHint();
         if (x > 0 && x + size.width() > width) {

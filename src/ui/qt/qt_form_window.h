@@ -1,7 +1,9 @@
 #pragma once
 // The real window of a form: one Qt widget per control at the control's place and size, the menu
-// commands as a strip of flat buttons that wraps onto as many rows as the window's width needs,
-// and the client area of the form's size below it. Changes to the controls reach the widgets
+// commands as a strip of flat buttons in the menu's compact font that wraps onto as many rows as
+// the window's width needs, with each item's check mark, and the client area of the form's size
+// below it. The window has a single fixed border with only the system menu (no minimise or
+// maximise button). Changes to the controls reach the widgets
 // through the form's observer; user actions reach the controls' events.
 
 #include <QWidget>
@@ -11,8 +13,8 @@
 #include <vector>
 
 #include "ui/controls.h"
+#include "ui/qt/qt_menu_button.h"
 
-class QToolButton;
 
 namespace yfs::ui {
 
@@ -22,7 +24,7 @@ public:
     ~TQtFormWindow() override;
 
     void ControlChanged(TControl& control) override;
-    // Rebuilds the menu strip from the menu items' captions and visibility.
+    // Rebuilds the menu strip from the menu items' captions, visibility and check marks.
     void SyncMenu();
     // Runs when the user closes the window.
     std::function<void()> OnClose;
@@ -30,7 +32,7 @@ public:
     QWidget* WidgetOf(const TControl& control) const;
     QWidget* ClientArea() const { return client_; }
     QWidget* MenuStrip() const { return menuStrip_; }
-    const std::vector<QToolButton*>& MenuButtons() const { return menuButtons_; }
+    const std::vector<TQtMenuButton*>& MenuButtons() const { return menuButtons_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -43,7 +45,7 @@ private:
     TForm& form_;
     QWidget* menuStrip_ = nullptr;
     QWidget* client_ = nullptr;
-    std::vector<QToolButton*> menuButtons_;
+    std::vector<TQtMenuButton*> menuButtons_;
     std::map<const TControl*, QWidget*> widgets_;
 };
 
