@@ -63,6 +63,13 @@ bool ParseFirmwareImage(std::span<const std::uint8_t> buffer, SYFSParameter& rec
 // ParseFirmwareImage would accept it with an image of GetYFSLength bytes.
 std::string DescribeContainerProblem(std::span<const std::uint8_t> buffer);
 
+// True when the reserved block lies wholly inside an image of `imageLength` bytes. A block that
+// does not is accepted all the same, in either layout, and cleared only up to the image's end.
+inline bool ReserveBlockInsideImage(const SYFSReserveBlock& block, std::uint64_t imageLength)
+{
+    return std::uint64_t{block.Address} + block.Length <= imageLength;
+}
+
 // True when ParseFirmwareImage would accept the buffer; the loaders ask before they allocate
 // the image, so a header cannot make them allocate more than any drive takes.
 inline bool IsParseableFirmware(std::span<const std::uint8_t> buffer)
