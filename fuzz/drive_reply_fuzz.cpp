@@ -19,6 +19,9 @@
 
 namespace {
 
+using yfs::BYTE;
+using yfs::DWORD;
+
 struct SReplies {
     std::span<const std::uint8_t> Inquiry;
     std::span<const std::uint8_t> HardwareId;
@@ -47,7 +50,7 @@ DWORD Send(void* block)
     const std::span<const std::uint8_t> reply = inquiry ? Current.Inquiry : Current.HardwareId;
     const bool fails = inquiry ? Current.InquiryFails : Current.HardwareIdFails;
     // A drive answers with at most what was asked, and may answer with less.
-    if (b.SRB_BufPointer != nullptr)
+    if (b.SRB_BufPointer != nullptr && !reply.empty())
         std::memcpy(b.SRB_BufPointer, reply.data(), std::min<std::size_t>(reply.size(), b.SRB_BufLen));
     std::memset(b.SenseArea, 0, sizeof b.SenseArea);
     const BYTE status = fails ? yfs::SS_ERR : yfs::SS_COMP;
@@ -59,7 +62,7 @@ yfs::STransportOptions ProviderOptions()
 {
     yfs::STransportOptions options;
     options.Print = [](const std::string&) {};
-    options.Provider = yfs::SAspiEntryPoints{[] { return DWORD{(yfs::SS_COMP << 8) | 1}; }, Send};
+    options.Provider = yfs::SAspiEntryPoints{[] { return static_cast<DWORD>((yfs::SS_COMP << 8) | 1); }, Send};
     return options;
 }
 

@@ -26,6 +26,7 @@ head -c 32768 "$seeds/raw" | tail -c 32767 | (printf '\x5A'; cat) > "$seeds/bank
 "$bin/yfs-tool" defaults "$corpus/parameters_fuzz/defaults.ini"
 # Executables: a few bytes around a marker; the target also damages the real payload layout.
 printf 'MZ\x14CVT FILE BUFFER\x00\x00\x11\x00' > "$corpus/payload_fuzz/marker.bin"
+printf '\x00\x00\x10\x00PARAMETER BUFFER' > "$corpus/payload_fuzz/layout.bin"
 # Drive replies: 36 INQUIRY bytes, then a hardware-ID block.
 { printf '\x24\x00\x05\x80\x00\x32\x1f\x00\x00\x00YOVA    DVD-RW YD-1608  1.07'
   printf 'YOVA\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00HWA3'; } > "$corpus/drive_reply_fuzz/yova.bin"
