@@ -1,11 +1,17 @@
 // The texts of the boxes the window shows, written out: the option toggles from both start
-// states, and the load of a container that yields no image.
+// states, the load of a container that yields no image, and no box for a container whose
+// reserved block reaches past its image.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
+#include "firmware/firmware_file.h"
+#include "firmware/firmware_identity.h"
+#include "support/firmware_fixtures.h"
 #include "support/form_fixture.h"
 
 namespace yfs {
@@ -74,6 +80,31 @@ TEST_F(BoxTexts, ContainerWithoutBanksIsRefusedByLength)
     EXPECT_EQ(app_.Boxes[0].Caption, "Error");
     EXPECT_EQ(app_.Boxes[0].Flags, ui::MB_OK);
     EXPECT_FALSE(form.BitBtn2.Enabled());
+}
+
+// A YFS3 reserved block reaching past the image loads like the older layout's fixed blocks: no
+// box, and the block is cleared up to the image's end only.
+TEST_F(BoxTexts, ReservedBlockPastTheImageLoadsWithoutABox)
+{
+    AddDrive().VendorHardwareId = "A3";
+    const auto container = test::IdentityContainer({}, true, {{0x1FFF0, 0x100}});
+    const fs::path path = fs::path(runtime_.Path()) / "past.yfs";
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(container.data()),
+                                                static_cast<std::streamsize>(container.size()));
+    SParsedFirmware expected = ParseFirmwareFile(container);
+    ASSERT_EQ(expected.Error, "");
+    ASSERT_EQ(expected.Image.size(), 0x20000u);
+    std::fill(expected.Image.begin() + 0x1FFF0, expected.Image.end(), std::uint8_t{0});
+    char sum[8];
+    std::snprintf(sum, sizeof sum, "%04X", CheckSum16(expected.Image));
+
+    TMainForm& form = Create();
+    app_.Boxes.clear();
+    app_.DialogAnswers.push_back(path.string());
+    form.BitBtn1.Click();
+    EXPECT_TRUE(Shown().empty());
+    EXPECT_TRUE(form.BitBtn2.Enabled());
+    EXPECT_EQ(form.Edit2.Text(), sum);
 }
 
 }  // namespace
