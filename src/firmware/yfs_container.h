@@ -4,7 +4,8 @@
 // with bank i at i * MaxBankSize. The same entry points accept a length-prefixed CVT image.
 //
 // Every read stays inside the buffer: a header whose counts, sizes or tables do not fit the
-// buffer or the image is refused like a container without magic.
+// buffer, or whose banks are longer than their stride, is refused like a container without
+// magic. Reserved blocks are kept as stored, also when they reach past the image.
 
 #include <cstddef>
 #include <cstdint>
