@@ -49,7 +49,7 @@ struct SParameterGroupImage {
     TBytes<ParameterGroupPad> Pad;
 };
 
-struct alignas(4) SPayloadImage {
+struct SPayloadImage {
     SCvtGroupImage CvtGroup;
     SYfsGroupImage YfsGroup;
     SParameterGroupImage ParameterGroup;
@@ -60,6 +60,9 @@ struct alignas(4) SPayloadImage {
     std::array<const char*, DefaultParameterLineCount> DefaultParameterLineTable;
 };
 
+// At least 4-byte aligned: the pointer table sees to it (an alignas below the natural alignment
+// is an error for clang).
+static_assert(alignof(SPayloadImage) >= 4);
 static_assert(sizeof(SCvtGroupImage) == CvtGroupSize);
 static_assert(sizeof(SYfsGroupImage) == YfsGroupSize);
 static_assert(sizeof(SParameterGroupImage) == ParameterGroupSize);

@@ -16,7 +16,8 @@ struct SParsedFirmware {
     SYFSParameter Record;
     std::vector<std::uint8_t> Image;  // the unpacked image, or the CVT data
     std::uint32_t YfsLength = 0;      // GetYFSLength of the (length-prefixed) buffer
-    std::string Error;                // empty when parsed
+    std::string Error;                // empty when parsed; names "GetYFSLength" when the
+                                      // updater's file load refuses the file for its length
 };
 
 SParsedFirmware ParseFirmwareFile(std::span<const std::uint8_t> file);

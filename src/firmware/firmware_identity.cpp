@@ -19,7 +19,8 @@ constexpr std::size_t TemplateHardwareIdOffset = 38, HardwareIdLength = 2;
 constexpr std::size_t TemplateVendorOffset = 40, VendorInfoLength = 6;
 constexpr std::size_t DcBlockBefore = 12, DcVendorBefore = 10;
 constexpr std::size_t HwFieldBefore = 4, HwIdBefore = 2;
-constexpr std::size_t BlockHwOffset = 16, BlockIdOffset = 18, BlockLength = 20;
+// A block is known by "YOVA" and "HW" alone; its ID field may still be cut off by the image end.
+constexpr std::size_t BlockHwOffset = 16, BlockIdOffset = 18, BlockSignatureLength = 18;
 
 bool BytesAre(std::span<const std::uint8_t> image, std::size_t at, std::string_view text)
 {
@@ -100,9 +101,9 @@ std::vector<std::size_t> FindInquiryTemplates(std::span<const std::uint8_t> imag
 std::vector<std::size_t> FindHardwareIdBlocks(std::span<const std::uint8_t> image)
 {
     std::vector<std::size_t> offsets;
-    if (image.size() < BlockLength) return offsets;
+    if (image.size() < BlockSignatureLength) return offsets;
     const std::uint8_t* base = image.data();
-    const std::uint8_t* end = base + image.size() - BlockLength + 1;
+    const std::uint8_t* end = base + image.size() - BlockSignatureLength + 1;
     for (const std::uint8_t* p = base; p < end;) {
         p = static_cast<const std::uint8_t*>(std::memchr(p, 'Y', static_cast<std::size_t>(end - p)));
         if (p == nullptr) break;

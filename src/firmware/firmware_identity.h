@@ -29,7 +29,8 @@ inline std::uint16_t CheckSum16(std::span<const std::uint8_t> bytes)
 }
 
 std::vector<std::size_t> FindInquiryTemplates(std::span<const std::uint8_t> image);
-// Blocks whose 20 bytes lie wholly inside the image: "YOVA" at b, "HW" at b + 16.
+// Blocks with "YOVA" at b and "HW" at b + 16 inside the image; the 2-byte ID at b + 18 may lie
+// past the end, and the hardware-ID reader then returns the missing text.
 std::vector<std::size_t> FindHardwareIdBlocks(std::span<const std::uint8_t> image);
 
 std::string GetFirmwareModelName(std::span<const std::uint8_t> image);

@@ -119,15 +119,12 @@ SPlanResult PlanYfs3Layout(std::span<const std::uint8_t> b)
     plan.ImageLength = std::uint64_t{bankCount} * plan.MaxBankSize;
     plan.BankSizes.resize(bankCount);
     for (std::size_t i = 0; i < bankCount; ++i) plan.BankSizes[i] = ReadLe32(&b[h::BankSizeTable + 4 * i]);
+    // Reserved blocks are kept as stored, like the older layout's fixed blocks: one reaching past
+    // the image is cleared only up to the image's end when the firmware is prepared.
     plan.ReserveBlocks.resize(reservedCount);
     for (std::size_t i = 0; i < reservedCount; ++i) {
         const std::uint8_t* entry = &b[reservedTable + 8 * i];
         plan.ReserveBlocks[i] = {ReadLe32(entry), ReadLe32(entry + 4)};
-        const std::uint64_t end = std::uint64_t{plan.ReserveBlocks[i].Address} + plan.ReserveBlocks[i].Length;
-        if (end > plan.ImageLength)
-            return Refuse("reserved block " + std::to_string(i) + " (" + Hex(plan.ReserveBlocks[i].Address) + ", " +
-                          Hex(plan.ReserveBlocks[i].Length) + " bytes) lies outside the image of " +
-                          Hex(plan.ImageLength) + " bytes");
     }
     if (b[h::ScrambleMode] == ScrambleModeYfs3) {
         plan.Scramble = SContainerPlan::EScramble::HeaderKey;

@@ -4,7 +4,8 @@
 // with bank i at i * MaxBankSize. The same entry points accept a length-prefixed CVT image.
 //
 // Every read stays inside the buffer: a header whose counts, sizes or tables do not fit the
-// buffer or the image is refused like a container without magic.
+// buffer, or whose banks are longer than their stride, is refused like a container without
+// magic. Reserved blocks are kept as stored, also when they reach past the image.
 
 #include <cstddef>
 #include <cstdint>
@@ -62,6 +63,13 @@ bool ParseFirmwareImage(std::span<const std::uint8_t> buffer, SYFSParameter& rec
 // Why a buffer is not parseable, for the maker's tool: names the field and offset. Empty when
 // ParseFirmwareImage would accept it with an image of GetYFSLength bytes.
 std::string DescribeContainerProblem(std::span<const std::uint8_t> buffer);
+
+// True when the reserved block lies wholly inside an image of `imageLength` bytes. A block that
+// does not is accepted all the same, in either layout, and cleared only up to the image's end.
+inline bool ReserveBlockInsideImage(const SYFSReserveBlock& block, std::uint64_t imageLength)
+{
+    return std::uint64_t{block.Address} + block.Length <= imageLength;
+}
 
 // True when ParseFirmwareImage would accept the buffer; the loaders ask before they allocate
 // the image, so a header cannot make them allocate more than any drive takes.

@@ -56,6 +56,50 @@ TEST(Parameters, PackedTextTakesCodeDefaultsNotBuiltIns)
     EXPECT_EQ(FormatSettingsLines(p), FormatSettingsLines(expected));
 }
 
+// Each member of a packed text that lacks its key takes the code default, written out here.
+TEST(Parameters, CodeDefaultOfEveryMember)
+{
+    const SParameter p = FromText("[Main]\r\nUpdater=1");
+    struct Member {
+        const char* Name;
+        int Value;
+        int CodeDefault;
+    };
+    const auto& m = p.Main;
+    const auto& ad = p.ArgumentDefault;
+    const auto& ae = p.ArgumentEnabled;
+    const auto& o = p.OtherSettings;
+    const Member members[] = {
+        {"Main.Updater (from the text)", m.Updater, 1}, {"Main.ShowCaption", m.ShowCaption, 1},
+        {"Main.ShowVersion", m.ShowVersion, 1}, {"Main.ShowDate", m.ShowDate, 1},
+        {"ArgumentDefault.s", ad.s, 0}, {"ArgumentDefault.k", ad.k, 0}, {"ArgumentDefault.u", ad.u, 0},
+        {"ArgumentDefault.i", ad.i, 0}, {"ArgumentDefault.n", ad.n, -1}, {"ArgumentDefault.a", ad.a, 1},
+        {"ArgumentDefault.y", ad.y, 0},
+        {"ArgumentDefault.Disable98AutoInsertNotification", ad.Disable98AutoInsertNotification, 0},
+        {"ArgumentDefault.d", ad.d, 1}, {"ArgumentDefault.g", ad.g, 0}, {"ArgumentDefault.r", ad.r, 0},
+        {"ArgumentEnabled.s", ae.s, 1}, {"ArgumentEnabled.c", ae.c, 1}, {"ArgumentEnabled.b", ae.b, 1},
+        {"ArgumentEnabled.h", ae.h, 1}, {"ArgumentEnabled.v", ae.v, 1}, {"ArgumentEnabled.e", ae.e, 1},
+        {"ArgumentEnabled.k", ae.k, 1}, {"ArgumentEnabled.u", ae.u, 1}, {"ArgumentEnabled.i", ae.i, 1},
+        {"ArgumentEnabled.n", ae.n, 1}, {"ArgumentEnabled.a", ae.a, 1}, {"ArgumentEnabled.p", ae.p, 1},
+        {"ArgumentEnabled.m", ae.m, 1}, {"ArgumentEnabled.o", ae.o, 1}, {"ArgumentEnabled.f", ae.f, 1},
+        {"ArgumentEnabled.t", ae.t, 1}, {"ArgumentEnabled.y", ae.y, 1},
+        {"ArgumentEnabled.Disable98AutoInsertNotification", ae.Disable98AutoInsertNotification, 1},
+        {"ArgumentEnabled.d", ae.d, 1}, {"ArgumentEnabled.g", ae.g, 0}, {"ArgumentEnabled.r", ae.r, 1},
+        {"OtherSettings.CheckSum", o.CheckSum, 1}, {"OtherSettings.HardwareID", o.HardwareID, 1},
+        {"OtherSettings.ModelName", o.ModelName, 0}, {"OtherSettings.Version", o.Version, 0},
+        {"OtherSettings.AvailableModel", o.AvailableModel, 0}, {"OtherSettings.FlashProcess", o.FlashProcess, 1},
+        {"OtherSettings.Verify", o.Verify, 1}, {"OtherSettings.ImmediateAtapi", o.ImmediateAtapi, 0},
+        {"OtherSettings.WriteNewCode", o.WriteNewCode, 1}, {"OtherSettings.ErasePadRandom", o.ErasePadRandom, 0},
+        {"OtherSettings.ErasePadChar", o.ErasePadChar, 0}, {"OtherSettings.Timer", o.Timer, 1},
+    };
+    for (const Member& member : members) EXPECT_EQ(member.Value, member.CodeDefault) << member.Name;
+    EXPECT_EQ(m.ProgramName, "Yova Flash YFS3 Utility");
+    EXPECT_TRUE(p.AvailableModelNames.empty());
+    EXPECT_TRUE(p.Title.empty());
+    EXPECT_TRUE(p.FlashHelp.empty());
+    EXPECT_TRUE(p.UpdaterHelp.empty());
+}
+
 TEST(Parameters, ValuesFromText)
 {
     const SParameter p = FromText(

@@ -122,10 +122,34 @@ TEST(FirmwareIdentity, MissingOrCutOffStructuresMatchNoDrive)
     atStart[2] = 0x00;
     EXPECT_EQ(GetFirmwareVendorInfo(atStart, 1).size(), 6u);
     EXPECT_EQ(GetFirmwareHardwareId(atStart).size(), 2u);
-    // A hardware-ID block cut by the end of the image is not a block.
-    Bytes cutBlock(0x20, 0x11);
-    std::copy_n("YOVA", 4, cutBlock.begin() + 0x0E);
-    EXPECT_TRUE(FindHardwareIdBlocks(cutBlock).empty());
+    // A hardware-ID block is known by "YOVA" and "HW" alone. When the end of the image cuts its
+    // ID field, the block still wins over the template's ID, and the ID matches no drive.
+    struct Cut {
+        std::size_t Yova;  // offset of "YOVA" from the end of the image
+        bool IsBlock;
+        std::string Id;
+    };
+    const Cut cuts[] = {
+        {20, true, "Q7"},                                   // whole block
+        {19, true, std::string(MissingFirmwareIdentity)},   // one ID byte inside
+        {18, true, std::string(MissingFirmwareIdentity)},   // "HW" the last two bytes
+        {17, false, "T9"},                                  // "H" the last byte: no block, template's ID
+    };
+    for (const Cut& c : cuts) {
+        Bytes image(0x80, 0x11);
+        image[0x10] = 0x05;  // a template whose own ID is "T9"
+        image[0x11] = 0x80;
+        image[0x12] = 0x00;
+        image[0x10 + 38] = 'T';
+        image[0x10 + 39] = '9';
+        const std::size_t b = image.size() - c.Yova;
+        std::copy_n("YOVA", 4, image.begin() + static_cast<std::ptrdiff_t>(b));
+        const char tail[] = {'H', 'W', 'Q', '7'};
+        for (std::size_t i = 0; i < 4 && b + 16 + i < image.size(); ++i) image[b + 16 + i] = static_cast<std::uint8_t>(tail[i]);
+        EXPECT_EQ(FindHardwareIdBlocks(image), c.IsBlock ? std::vector<std::size_t>{b} : std::vector<std::size_t>{})
+            << c.Yova;
+        EXPECT_EQ(GetFirmwareHardwareId(image), c.Id) << c.Yova;
+    }
 }
 
 TEST(CheckFirmwareData, ChecksumAndAvailableModels)

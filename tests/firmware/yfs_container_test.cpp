@@ -8,6 +8,7 @@
 
 #include "config/bytes.h"
 #include "firmware/cvt_image.h"
+#include "firmware/firmware_file.h"
 #include "firmware/firmware_identity.h"
 #include "firmware/firmware_writer.h"
 #include "firmware/scramble.h"
@@ -146,6 +147,15 @@ TEST(YfsContainer, LengthOfHeadersThatGiveNothingToUnpack)
     EXPECT_FALSE(Parse(unknown).Ok);
     EXPECT_EQ(GetYFSLength(Bytes{}), 0u);
     EXPECT_EQ(GetYFSLength(Bytes(0x19, ' ')), 0u);  // too short for the older bank count
+
+    // The file loader refuses them with "GetYFSLength", and so does the maker's tool.
+    const Bytes noStride = BuildContainer(SContainerSpec{.MaxBankSize = 0, .Banks = {Bytes{}}}).Bytes;
+    const Bytes noData = BuildCvtFile("Philips", {}, 0, 0).Bytes;
+    const Bytes noBanks = BuildContainer(empty).Bytes;
+    for (const Bytes* file : std::initializer_list<const Bytes*>{&noBanks, &noStride, &unknown, &noData}) {
+        const SParsedFirmware parsed = ParseFirmwareFile(*file);
+        EXPECT_NE(parsed.Error.find("refuses the file with \"GetYFSLength\""), std::string::npos) << parsed.Error;
+    }
 }
 
 TEST(YfsContainer, MagicNeedsItsZeroByte)
@@ -178,7 +188,6 @@ TEST(YfsContainer, RefusesHeadersThatDoNotFitTheBuffer)
     recipe.Banks = {Pattern(0x100, 1), Pattern(0x80, 2)};
     recipe.ReserveBlocks = {{0x10, 0x10}};
     const Bytes good = BuildContainer(recipe).Bytes;
-    const std::size_t reservedTable = yfs_header::BankSizeTable + 8;
 
     struct Case {
         const char* What;
@@ -193,10 +202,6 @@ TEST(YfsContainer, RefusesHeadersThatDoNotFitTheBuffer)
          "bank size table"},
         {"reserved table past the end", [](Bytes& b) { WriteLe32(&b[yfs_header::ReservedBlockCount], 0x20000000); },
          "reserved-block table"},
-        {"reserved block outside the image", [=](Bytes& b) { WriteLe32(&b[reservedTable], 0x1F8); },
-         "outside the image"},
-        {"reserved block wrapping 32 bits", [=](Bytes& b) { WriteLe32(&b[reservedTable + 4], 0xFFFFFFF8); },
-         "outside the image"},
         {"header cut short", [](Bytes& b) { b.resize(0x30); }, "ends before 0x38"},
         {"stride product past 32 bits", [](Bytes& b) { WriteLe32(&b[yfs_header::MaxBankSize], 0x80000000); },
          "larger than any drive's flash"},
@@ -219,6 +224,41 @@ TEST(YfsContainer, RefusesHeadersThatDoNotFitTheBuffer)
     SYFSParameter record;
     Bytes small(0x100);
     EXPECT_FALSE(ParseFirmwareImage(good, record, small));
+}
+
+// Reserved blocks reaching past the image are kept as stored in both layouts: the older layout's
+// fixed blocks lie past a one-bank image, and a YFS3 header may say the same of its own blocks.
+TEST(YfsContainer, AcceptsReservedBlocksPastTheImageInBothLayouts)
+{
+    SContainerSpec older;
+    older.FormatVersion = '1';
+    older.Banks = {Pattern(0x100, 1)};
+    const SParsed olderParsed = Parse(BuildContainer(older).Bytes);
+    ASSERT_TRUE(olderParsed.Ok);
+    EXPECT_EQ(olderParsed.Image.size(), 0x10000u);
+    EXPECT_FALSE(ReserveBlockInsideImage(olderParsed.Record.ReserveBlocks[0], olderParsed.Image.size()));
+
+    const std::vector<SYFSReserveBlock> blocks = {
+        {0x1F8, 0x10},         // starts inside, ends past the image
+        {0x200, 0x4},          // starts at the end
+        {0x10, 0xFFFFFFF8},    // end wraps 32 bits
+        {0xFFFFFFFF, 0xFFFFFFFF},
+        {0x10, 0x10},          // inside
+    };
+    SContainerSpec recipe;
+    recipe.MaxBankSize = 0x100;
+    recipe.Banks = {Pattern(0x100, 1), Pattern(0x80, 2)};
+    recipe.ReserveBlocks = blocks;
+    const Bytes file = BuildContainer(recipe).Bytes;
+    EXPECT_EQ(DescribeContainerProblem(file), "");
+    EXPECT_TRUE(IsParseableFirmware(file));
+    const SParsed parsed = Parse(file);
+    ASSERT_TRUE(parsed.Ok);
+    EXPECT_EQ(parsed.Record.ReserveBlocks, blocks);
+    EXPECT_EQ(parsed.Image, ExpectedImage(recipe, 0x100));
+    const bool inside[] = {false, false, false, false, true};
+    for (std::size_t i = 0; i < blocks.size(); ++i)
+        EXPECT_EQ(ReserveBlockInsideImage(blocks[i], parsed.Image.size()), inside[i]) << i;
 }
 
 TEST(YfsContainer, RefusesOlderLayoutsWithMoreThan38Banks)

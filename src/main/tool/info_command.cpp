@@ -7,6 +7,7 @@
 #include "firmware/cvt_image.h"
 #include "firmware/firmware_file.h"
 #include "firmware/firmware_identity.h"
+#include "firmware/yfs_container.h"
 #include "main/tool/commands.h"
 #include "main/tool/tool_io.h"
 
@@ -55,6 +56,12 @@ Json ContainerInfo(const SParsedFirmware& f)
     Json reserve = Json::array();
     for (const auto& block : r.ReserveBlocks) reserve.push_back(Hex(block.Address, 1) + "+" + Hex(block.Length, 1));
     info["ReserveBlocks"] = reserve;
+    // Blocks reaching past the image are accepted; the updater clears them up to the image's end.
+    Json pastEnd = Json::array();
+    for (const auto& block : r.ReserveBlocks)
+        if (!ReserveBlockInsideImage(block, f.Image.size()))
+            pastEnd.push_back(Hex(block.Address, 1) + "+" + Hex(block.Length, 1));
+    if (!pastEnd.empty()) info["ReserveBlocksPastImageEnd"] = pastEnd;
     info["KernelBlockAddress"] = Hex(r.KernelBlockAddress, 1);
     info["KernelBlockLength"] = Hex(r.KernelBlockLength, 1);
     info["Model"] = BytesToUtf8(GetFirmwareModelName(f.Image));
