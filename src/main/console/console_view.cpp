@@ -8,7 +8,7 @@
 namespace yfs::console {
 
 namespace {
-constexpr int ProgressSteps = 16;
+constexpr int ProgressSteps = 4;  // quarters: enough to follow, few enough to read
 }
 
 const char* AnswerName(int answer)

@@ -1,6 +1,6 @@
 #pragma once
 // What the window shows, printed as it happens: new log lines, the progress bar's position (in
-// sixteenths, and its ends), and every message box and question with the answer it got.
+// quarters), and every message box and question with the answer it got.
 
 #include <cstdio>
 #include <string>
