@@ -101,6 +101,7 @@ TMainForm::TMainForm(ui::IApplication& application, std::function<SParameter()> 
     BitBtn4.Font = BoldFont(13);
     BitBtn4.OnClick = [this] { BitBtn4Click(); };
     BitBtn1.OnClick = [this] { BitBtn1Click(); };
+    BitBtn2.OnClick = [this] { BitBtn2Click(); };
     SelDevice.OnChange = [this] { SelDeviceChange(); };
     check_verify.OnClick = [this] { check_verifyClick(); };
     Silent1.OnClick = [this] { Silent1Click(); };

@@ -95,7 +95,7 @@ protected:
     {
         TLogRecorder recorder(form.ListBox1);
         form.ListBox1.SetObserver(&recorder);
-        form.BitBtn2Click();
+        form.BitBtn2.Click();  // the button, as the user presses it
         form.ListBox1.SetObserver(nullptr);
         Logged = recorder.Lines;
     }

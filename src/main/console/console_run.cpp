@@ -76,7 +76,7 @@ int RunConsoleUpdate(const SConsoleOptions& options)
     form.SelDevice.Choose(0);
     std::printf("start: drive[0]\n");
     std::fflush(stdout);
-    form.BitBtn2Click();
+    form.BitBtn2.Click();
 
     const TMainForm::EUpdateOutcome outcome = form.LastUpdateOutcome;
     if (discStayed)
