@@ -14,7 +14,7 @@ source "$here/vm.sh"
 vm_prepare || exit $?
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+trap '[ -n "${YFS_VM_KEEP:-}" ] || rm -rf "$work"' EXIT
 root=$work/root
 vm_add_binary "$root" "$tool" /usr/bin/yfs-tool || exit 1
 fw=$work/fw
@@ -91,11 +91,49 @@ compared() {  # OUTPUT
   sed '/^\[host\] /d' "$1" | awk '/^=== / { shown = 0; print; next } /^drive\[0\]: / { print } /^start: / { shown = 1 } shown'
 }
 
+# The tray commands and the flash families' commands the drive received, in order. ide-cd shows
+# every packet's bytes; scsi-cd only operation code, direction (0 none, 1 in, 2 out) and length as
+# QEMU reads them from the command, and "bad" for an operation code it does not know.
+received() {  # MODEL TRACE
+  if [ "$1" = ide-cd ]; then
+    sed -n 's/.*ide_atapi_cmd_packet.*packet: //p' "$2" | sed 's/ *$//' | grep -E '^(1b|fa|fd|3b|5a 00 3[48] 59 4f) '
+  else
+    awk '/scsi_req_parsed/ { printf "%02X/%d/%d\n", $9, $11, $13 } /scsi_req_parse_bad/ { printf "%02X/bad\n", $9 }' "$2" |
+      grep -E '^(1B|FA|FD|3B|5A)/' | grep -v '^5A/1/128$'  # the kernel's own capabilities page at start
+  fi
+}
+sum16() { od -An -v -tu1 | awk '{ for (i = 1; i <= NF; i++) s += $i } END { printf "%02x %02x", int(s / 256) % 256, s % 256 }'; }
+expected_received() {  # MODEL
+  local open close query write ali block image
+  block=$(head -c 16384 "$fw/bank0.bin" | sum16)
+  image=$(cat "$fw"/bank[0-3].bin | sum16)  # the two bytes each bank leaves of its 64 KiB are zeros
+  if [ "$1" = ide-cd ]; then
+    open='1b 01 00 00 02 00 00 00 00 00 00 00' close='1b 01 00 00 03 00 00 00 00 00 00 00'
+    query='5a 00 38 59 4f a3 00 00 00 00 00 00' write='5a 00 38 59 4f a0 05 00 ff fe 00 00'
+    printf '%s\n' 'fa 34 12 cd ab 00 01 34 12 cd ab 03' \
+      "$open" "$close" "$query" "$write" \
+      "$open" "$close" "fd 07 44 45 5a 41 $block $image 01 10" \
+      "$open" "$close" "$query" "$write" \
+      "$open" "$close" "$query" "$write" \
+      "$open" "$close" "$query" "$write" \
+      "$open" "$close" '3b 06 00 01 00 00 00 20 00 00 00 00' \
+      "$open" "$close" "$query" '5a 00 38 59 4f a0 05 00 00 00 00 00'
+  else
+    # QEMU reads the vendor commands as MODE SENSE(10): the query asks for 0 bytes, the write for
+    # 255 (bytes 7-8 of 00 FF FE), the MTK6 write for none.
+    open=1B/0/0 close=1B/0/0 query=5A/0/0 write=5A/1/255
+    printf '%s\n' FA/bad "$open" "$close" "$query" "$write" "$open" "$close" FD/bad \
+      "$open" "$close" "$query" "$write" "$open" "$close" "$query" "$write" "$open" "$close" "$query" "$write" \
+      "$open" "$close" 3B/2/8192 "$open" "$close" "$query" 5A/0/0
+  fi
+}
+
 # Both drive models at once, one guest each.
 declare -A pids starts
 for model in "${models[@]}"; do
   starts[$model]=$(date +%s.%N)
-  ( vm_run -d "$root" -i "$disc" -m "$model" -M 768 -t 400 "$here/update_guest.sh" "$disc" "${jobs[@]}" \
+  ( vm_run -d "$root" -i "$disc" -m "$model" -M 768 -t 400 -T ide_atapi_cmd_packet -T scsi_req_parsed -T scsi_req_parse_bad \
+        -r "$work/trace-$model" "$here/update_guest.sh" "$disc" "${jobs[@]}" \
       > "$work/out-$model" 2> "$work/err-$model"
     echo $? > "$work/rc-$model"; date +%s.%N > "$work/end-$model" ) &
   pids[$model]=$!
@@ -112,6 +150,12 @@ for model in "${models[@]}"; do
     echo "ok   $model: every family prepared the drive and ended with its failure text and exit 1"
   else
     echo "FAIL $model: the runs differ from the expected (< expected, > got):"; cat "$work/diff"
+    failures=$((failures + 1))
+  fi
+  if diff <(expected_received "$model") <(received "$model" "$work/trace-$model") > "$work/diff"; then
+    echo "ok   $model: the drive received one tray opening and closing per family and each family's first command"
+  else
+    echo "FAIL $model: the drive received other commands (< expected, > got):"; cat "$work/diff"
     failures=$((failures + 1))
   fi
   if grep -q '^outcome: complete' "$work/out-$model"; then
