@@ -104,7 +104,7 @@ received() {  # MODEL TRACE
 }
 sum16() { od -An -v -tu1 | awk '{ for (i = 1; i <= NF; i++) s += $i } END { printf "%02x %02x", int(s / 256) % 256, s % 256 }'; }
 expected_received() {  # MODEL
-  local open close query write ali block image
+  local open close query write block image
   block=$(head -c 16384 "$fw/bank0.bin" | sum16)
   image=$(cat "$fw"/bank[0-3].bin | sum16)  # the two bytes each bank leaves of its 64 KiB are zeros
   if [ "$1" = ide-cd ]; then
