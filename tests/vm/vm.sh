@@ -13,6 +13,7 @@
 #     -i ISO      the disc in the drive at start (default: an empty drive, tray closed)
 #     -m MODEL    ide-cd (ATAPI on PIIX IDE, default), scsi-cd (SCSI on virtio-scsi) or none
 #     -t SECS     limit for the whole run (default 120): exit 124 when QEMU had to be stopped
+#     -M MB       the guest's memory (default 256); the root file system lives in it
 #     -T EVENT    a QEMU trace event (repeatable); -r FILE keeps the trace there
 #     -k FILE     keep the guest kernel's log there
 # In the guest: PATH has /bin /sbin /usr/bin /usr/sbin, the drive is /dev/sr0 (/dev/sg0 beside it),
@@ -211,10 +212,10 @@ vm__serve() {  # WORKDIR QEMU_PID
 }
 
 vm_run() {
-  local dirs=() iso='' model=ide-cd limit=120 traces=() tracefile='' klog='' o OPTIND=1
-  while getopts "d:i:m:t:T:r:k:" o; do
+  local dirs=() iso='' model=ide-cd limit=120 memory=256 traces=() tracefile='' klog='' o OPTIND=1
+  while getopts "d:i:m:t:M:T:r:k:" o; do
     case $o in
-      d) dirs+=("$OPTARG") ;; i) iso=$OPTARG ;; m) model=$OPTARG ;; t) limit=$OPTARG ;;
+      d) dirs+=("$OPTARG") ;; i) iso=$OPTARG ;; m) model=$OPTARG ;; t) limit=$OPTARG ;; M) memory=$OPTARG ;;
       T) traces+=(-trace "$OPTARG") ;; r) tracefile=$OPTARG ;; k) klog=$OPTARG ;;
       *) echo "vm_run: see tests/vm/vm.sh for the options" >&2; return 2 ;;
     esac
@@ -244,7 +245,7 @@ vm_run() {
   [ -f "$kernel" ] || kernel=$vm_cache/kernel/vmlinuz
   mkfifo "$w/control.in" "$w/control.out" "$w/qmp.in" "$w/qmp.out"
   # ttyS0: the kernel's log; ttyS1: the script's output, to our standard output; ttyS2: control.
-  timeout -k 5 "$limit" qemu-system-x86_64 -machine pc,accel=tcg -cpu max -smp 1 -m 256 \
+  timeout -k 5 "$limit" qemu-system-x86_64 -machine pc,accel=tcg -cpu max -smp 1 -m "$memory" \
     -nodefaults -no-user-config -no-reboot -display none \
     -kernel "$kernel" -initrd "$w/initrd" \
     -append "console=ttyS0 ${YFS_VM_KERNEL_LOG:-quiet loglevel=4} panic=-1 mitigations=off i8042.noaux i8042.nokbd vm.hba=$hba" \
