@@ -221,6 +221,21 @@ TEST_F(QtWindow, SingleBorderWithOnlyTheSystemMenu)
     EXPECT_EQ(window_->minimumSize(), window_->maximumSize()) << "no resizing";
 }
 
+TEST_F(QtWindow, ADisabledWindowCannotBeClosed)
+{
+    TMainForm& form = Create();
+    ui::TQtFormWindow& window = Show();
+    int closed = 0;
+    window.OnClose = [&closed] { ++closed; };
+    form.SetEnabled(false);  // as during an update run
+    EXPECT_FALSE(window.close());
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(closed, 0);
+    form.SetEnabled(true);
+    EXPECT_TRUE(window.close());
+    EXPECT_EQ(closed, 1);
+}
+
 TEST_F(QtWindow, StatusBarShowsTheSelectedDrive)
 {
     AddDrive("DVD-RW YD-1608");

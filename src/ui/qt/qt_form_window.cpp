@@ -267,6 +267,12 @@ void TQtFormWindow::Relayout()
 
 void TQtFormWindow::closeEvent(QCloseEvent* event)
 {
+    // A disabled window is in the middle of an update: closing it now would release the
+    // firmware being written. The close button works again once the run is over.
+    if (!form_.Enabled()) {
+        event->ignore();
+        return;
+    }
     if (OnClose) OnClose();
     event->accept();
 }
