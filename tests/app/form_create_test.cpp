@@ -163,7 +163,12 @@ TEST_F(FormTest, SecondInstanceRaisesTheFirstAndShowsNothing)
     TMainForm other(otherApp, [] { return LoadParametersFromText(nullptr, 0); });
     other.FormCreate();
     EXPECT_TRUE(otherApp.ShowMainForm);
-    EXPECT_FALSE(first.Caption().empty());
+    EXPECT_TRUE(otherApp.Activated.empty());
+    // The first window is untouched by either.
+    EXPECT_TRUE(app_.ShowMainForm);
+    EXPECT_FALSE(app_.Terminated);
+    EXPECT_EQ(first.Caption(), "Yova Flash YFS3 Utility v5.04f 2005/07/28");
+    EXPECT_NE(first.TextBuffer, nullptr);
 }
 
 TEST_F(FormTest, ExitClosesAndReleases)
@@ -173,7 +178,10 @@ TEST_F(FormTest, ExitClosesAndReleases)
     form.BitBtn4.Click();
     EXPECT_TRUE(app_.Terminated);
     EXPECT_EQ(form.TextBuffer, nullptr);
+    EXPECT_TRUE(form.Firmware.FirmwareData.empty());
     form.FormClose();  // closing again releases nothing twice
+    EXPECT_EQ(form.TextBuffer, nullptr);
+    EXPECT_TRUE(form.Firmware.FirmwareData.empty());
 }
 
 }  // namespace

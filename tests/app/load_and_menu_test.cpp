@@ -89,8 +89,11 @@ TEST_F(LoadAndMenu, LoadFailuresShowTheirTextAndLeaveStartDisabled)
     for (const auto& c : cases) {
         ASSERT_EQ(Load(form, good), "");
         ASSERT_TRUE(form.BitBtn2.Enabled());
+        const std::vector<std::string> selector = form.SelDevice.Items();
         EXPECT_EQ(Load(form, c.Path), c.Box) << c.Path;
         EXPECT_FALSE(form.BitBtn2.Enabled()) << c.Path;
+        // The selector is rebuilt only once drives fit: a failure leaves the lines it had.
+        EXPECT_EQ(form.SelDevice.Items(), selector) << c.Path;
     }
     // A parse failure leaves no firmware loaded.
     Load(form, (dir_ / "cut.yfs").string());
@@ -224,6 +227,49 @@ TEST_F(LoadAndMenu, ClickDuringTheDriveWaitIsNotDispatchedInsideTheLoad)
     EXPECT_EQ(app_.Pumps, pumps);  // the wait repainted without dispatching input
     EXPECT_GT(app_.PaintPumps, 0);
     EXPECT_EQ(form.SelDevice.Items(), std::vector<std::string>{"YOVA    DVD-RW YD-1608   1.07 050728"});
+}
+
+TEST_F(LoadAndMenu, PioneerFirmwareShowsNoVendorInfo)
+{
+    sim::TSimDrive& drive = AddDrive("DVD-RW  DVR-110D");
+    drive.Vendor = "PIONEER";
+    TMainForm& form = Create(std::string("[Other settings]\r\nModelName=1\r\nHardwareID=0\r\n"));
+    const auto pioneer = File("pioneer.yfs", test::IdentityContainer({.Model = "PIONEER DVD-RW  DVR-110D"}));
+    EXPECT_EQ(Load(form, pioneer), "");
+    // Model, one space, revision, one space, and no vendor info.
+    EXPECT_EQ(form.Edit1.Text(), "PIONEER DVD-RW  DVR-110D 1.08 ");
+    EXPECT_EQ(form.SelDevice.Items(), std::vector<std::string>{"PIONEER DVD-RW  DVR-110D 1.07 "});
+}
+
+TEST_F(LoadAndMenu, EveryDriveIsWaitedForBeforeItIsQueried)
+{
+    sim::TSimDrive& first = AddDrive();
+    sim::TSimDrive& second = AddDrive("CD-RW YC-5232");
+    TMainForm& form = Create(std::string("[Other settings]\r\nModelName=0\r\nHardwareID=0\r\n"));
+    const auto yfs = File("fw.yfs", test::IdentityContainer());
+    first.BecomingReadyCount = 2;
+    second.BecomingReadyCount = 3;
+    const int firstTests = first.CommandCount(0x00), secondTests = second.CommandCount(0x00);
+    const auto start = Sim.Clock.NowMs();
+    EXPECT_EQ(Load(form, yfs), "");
+    // Three and four readiness tests, five pauses of 200 ms, and both drives offered.
+    EXPECT_EQ(first.CommandCount(0x00) - firstTests, 3);
+    EXPECT_EQ(second.CommandCount(0x00) - secondTests, 4);
+    EXPECT_EQ(Sim.Clock.NowMs() - start, 1000u);
+    EXPECT_EQ(form.SelDevice.Items().size(), 2u);
+}
+
+TEST_F(LoadAndMenu, CvtImageKeepsTheBytesAContainerReservedBefore)
+{
+    AddDrive().VendorHardwareId = "A3";
+    TMainForm& form = Create();
+    // A container whose reserved block covers 0x100..0x1FF, then a CVT image with bytes there.
+    EXPECT_EQ(Load(form, File("reserved.yfs", test::IdentityContainer({}, true, {{0x100, 0x100}}))), "");
+    EXPECT_EQ(form.Firmware.FirmwareData[0x180], 0);
+    EXPECT_EQ(Load(form, File("image.cvt", test::CvtFile(2))), "");
+    ASSERT_TRUE(form.Firmware.CvtMode);
+    for (std::size_t i = 0x100; i < 0x200; ++i)
+        ASSERT_EQ(form.Firmware.FirmwareData[i], static_cast<std::uint8_t>(i * 3)) << i;  // nothing cleared
 }
 
 }  // namespace
