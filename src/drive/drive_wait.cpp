@@ -39,9 +39,9 @@ EDriveWait WaitDriveReady(EDriveIndex drive, const SDriveWaitContext& context)
             char text[64];
             std::snprintf(text, sizeof text, "Waiting for the drive: %llu s", static_cast<unsigned long long>(seconds));
             status->SetPanelText(0, text);
-            if (context.Repaint) context.Repaint();
             shown = true;
         }
+        if (context.Repaint) context.Repaint();
     }
     if (shown) status->SetPanelText(0, before);
     return result;

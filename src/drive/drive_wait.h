@@ -18,7 +18,8 @@ struct SDriveWaitContext {
     // After the first second the panel 0 text says how long the wait has lasted; the text found
     // there is put back at the end. None: nothing is shown.
     ui::TStatusBar* StatusBar1 = nullptr;
-    // Repaints the window without dispatching user input, so no command can start inside the wait.
+    // Repaints the window after every pause, without dispatching user input, so no command can
+    // start inside the wait.
     std::function<void()> Repaint;
 };
 

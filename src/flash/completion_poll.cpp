@@ -38,15 +38,15 @@ TFlashResult CompletionPoll(SFlashContext& context, EDriveIndex drive, const SCo
             // No answer at all: the drive may have dropped off the bus. Test again after a pause,
             // and give up once it has been silent for five minutes.
             if (clock.NowMs() - lastAnswer >= NoAnswerLimitMs) return DriveNoLongerAnswersText;
-            clock.Sleep(PollProgressSleepMs);
+            SleepRepainting(context, PollProgressSleepMs);
             continue;
         }
         lastAnswer = clock.NowMs();
         if (ShowsProgress(poll.Progress, sense)) {
             context.ProgressBar1.SetPosition(sense.Progress + 1);
-            clock.Sleep(PollProgressSleepMs);
+            SleepRepainting(context, PollProgressSleepMs);
         } else if (poll.OtherReportSleepMs != 0) {
-            clock.Sleep(poll.OtherReportSleepMs);
+            SleepRepainting(context, poll.OtherReportSleepMs);
         }
     }
 }

@@ -54,7 +54,7 @@ TFlashResult FlashCvtImage(SFlashContext& context, EDriveIndex drive, std::span<
             return CvtFailureText(sense.Byte2, sense.Asc, sense.Ascq);
         }
     }
-    platform::Clock().Sleep(CvtSettleMs);
+    SleepRepainting(context, CvtSettleMs);
     return WaitReady(context, drive);
 }
 

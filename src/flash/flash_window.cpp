@@ -1,5 +1,7 @@
 #include "flash/flash_window.h"
 
+#include "platform/clock.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -21,6 +23,18 @@ void AddLogLine(SFlashContext& context, const std::string& text)
 void DeleteFirstLogLine(SFlashContext& context)
 {
     context.ListBox1.DeleteItem(0);
+}
+
+void SleepRepainting(SFlashContext& context, std::uint32_t ms)
+{
+    constexpr std::uint32_t SliceMs = 50;
+    platform::IClock& clock = platform::Clock();
+    while (ms > 0) {
+        const std::uint32_t slice = ms < SliceMs ? ms : SliceMs;
+        clock.Sleep(slice);
+        ms -= slice;
+        context.Application.ProcessPaintMessages();
+    }
 }
 
 void PumpWindowMessages(SFlashContext& context)

@@ -17,6 +17,9 @@ void AddLogLine(SFlashContext& context, const std::string& text);
 void DeleteFirstLogLine(SFlashContext& context);
 // Lets the application dispatch every pending window message.
 void PumpWindowMessages(SFlashContext& context);
+// Sleeps on the clock in short slices, repainting the window between them (without dispatching
+// user input): the window stays painted through every pause of a procedure.
+void SleepRepainting(SFlashContext& context, std::uint32_t ms);
 // Pumps once, then the three lines that tell the user not to interrupt.
 void ShowWarningBanner(SFlashContext& context);
 

@@ -76,7 +76,7 @@ TEST_F(DriveWaitTest, LongWaitShowsElapsedSecondsAndOnlyRepaints)
     for (int i = 0; i < 3; ++i) expected.push_back("Waiting for the drive: 2 s");
     expected.push_back("YOVA    DVD-RW YD-1608  ");
     EXPECT_EQ(recorder.Texts, expected);
-    EXPECT_EQ(repaints, 8);
+    EXPECT_EQ(repaints, 12);  // after every pause
 }
 
 TEST_F(DriveWaitTest, OnlyADriveThatGivesNoAnswerForFiveMinutesEndsTheWait)
