@@ -31,7 +31,9 @@ TEST(FlashLifecycleTest, EveryFamilyFlashesItsOwnDriveFromTheOldFirmwareToTheNew
         EXPECT_EQ(result, std::nullopt);
         EXPECT_EQ(FlashHolds(rig.Drive->Flash()->Bytes()), EFlashHolds::New);
         EXPECT_EQ(rig.Drive->Flash()->CommitCount, 1);
+        // The revision the drive reports is the one the updater reads from the firmware.
         EXPECT_EQ(rig.RevisionAfterRestart(), NewRevision(family));
+        EXPECT_EQ(GetFirmwareVersion(NewFirmware(), family.Type), NewRevision(family));
         EXPECT_EQ(rig.Drive->FirmwareStarts, 1);
         EXPECT_TRUE(rig.Verify());
     }
