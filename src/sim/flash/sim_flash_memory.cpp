@@ -108,8 +108,15 @@ std::uint16_t TSimFlash::StagedSum()
 std::string TSimFlash::Commit()
 {
     Staged();
-    for (std::uint32_t a = 0; a < bytes_.size(); ++a)
-        if (!IsReserved(a)) bytes_[a] = staged_[a];
+    // The reserved ranges keep the drive's own bytes: they go into the download, which then
+    // becomes the flash.
+    for (const SFlashRange& r : reserved_) {
+        if (r.Address >= bytes_.size()) continue;
+        const std::size_t end = std::min<std::size_t>(bytes_.size(), std::size_t{r.Address} + r.Length);
+        std::copy(bytes_.begin() + r.Address, bytes_.begin() + static_cast<std::ptrdiff_t>(end),
+                  staged_.begin() + r.Address);
+    }
+    bytes_.swap(staged_);
     if (LyingAddress && *LyingAddress < bytes_.size()) bytes_[*LyingAddress] ^= 0xFF;
     staged_.clear();
     ++CommitCount;

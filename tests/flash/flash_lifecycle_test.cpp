@@ -1,0 +1,96 @@
+// Every way of flashing, from the old firmware to the new one in a drive that really flashes: the
+// drive of the family takes the new firmware and starts it; a drive whose family uses other
+// write commands refuses it and the procedure says so.
+
+#include "flash/sim_flash_rig.h"
+
+namespace yfs::test {
+namespace {
+
+// The last command the drive refused (the MTK query's refusal goes unexamined before it).
+sim::STraceRecord LastRefused(const TFlashRig& rig)
+{
+    const auto sent = rig.Sent();
+    for (auto record = sent.rbegin(); record != sent.rend(); ++record)
+        if (!record->Good && record->Sense.Key == 0x05) return *record;
+    ADD_FAILURE() << "the drive refused nothing";
+    return {};
+}
+
+TEST(FlashLifecycleTest, EveryFamilyFlashesItsOwnDriveFromTheOldFirmwareToTheNew)
+{
+    const auto families = FlashFamilies();
+    ASSERT_EQ(families.size(), AtapiFlashTable().size() + 1);
+    for (const SFlashFamily& family : families) {
+        SCOPED_TRACE(family.Name);
+        TFlashRig rig(family, family.SimType);
+        ASSERT_EQ(ReadDriveRevision(0), OldRevision(family));
+
+        const TFlashResult result = rig.Flash();
+
+        EXPECT_EQ(result, std::nullopt);
+        EXPECT_EQ(FlashHolds(rig.Drive->Flash()->Bytes()), EFlashHolds::New);
+        EXPECT_EQ(rig.Drive->Flash()->CommitCount, 1);
+        // The revision the drive reports is the one the updater reads from the firmware.
+        EXPECT_EQ(rig.RevisionAfterRestart(), NewRevision(family));
+        EXPECT_EQ(GetFirmwareVersion(NewFirmware(), family.Type), NewRevision(family));
+        EXPECT_EQ(rig.Drive->FirmwareStarts, 1);
+        EXPECT_TRUE(rig.Verify());
+    }
+}
+
+TEST(FlashLifecycleTest, ADriveOfAFamilyWithOtherWriteCommandsRefusesTheFirmware)
+{
+    // An ALI drive for the MTK family, an MTK drive for ALI and CVT; the refused first write
+    // command and what the procedure says about it.
+    for (const SFlashFamily& family : FlashFamilies()) {
+        SCOPED_TRACE(family.Name);
+        const bool mtkFamily = family.Type != AtapiAli && family.Type != 0;
+        TFlashRig rig(family, mtkFamily ? "2" : "1");
+
+        const TFlashResult result = rig.Flash();
+
+        EXPECT_EQ(result, family.Type == 0 ? "Firmware update failure (05:20:00)" : "Flash failed !");
+        const sim::STraceRecord refused = LastRefused(rig);
+        const std::uint8_t expectedOpcode = family.Type == 0          ? 0xFA
+                                            : family.Type == AtapiAli  ? 0xFD
+                                            : family.Type == AtapiMtk5 ? 0x3B
+                                                                       : 0x5A;
+        EXPECT_EQ(refused.Cdb[0], expectedOpcode);
+        EXPECT_EQ(refused.Direction, sim::EDataDirection::Out);
+        EXPECT_EQ(rig.Sent().back().Cdb, refused.Cdb);  // nothing after the refusal
+        EXPECT_EQ(FlashHolds(rig.Drive->Flash()->Bytes()), EFlashHolds::Old);
+        EXPECT_EQ(rig.Drive->Flash()->CommitCount, 0);
+        EXPECT_EQ(rig.RevisionAfterRestart(), "1.00");  // an ALI or MTK drive: the first template
+    }
+}
+
+TEST(FlashLifecycleTest, MtkFirmwareInAnMtk3DriveFailsAtTheRefusedCommit)
+{
+    for (const SFlashFamily& family : FlashFamilies()) {
+        if (FindAtapiFlashProcedure(family.Type) != AtapiFlashMtk) continue;
+        SCOPED_TRACE(family.Name);
+        TFlashRig rig(family, std::to_string(AtapiMtk3));
+
+        EXPECT_EQ(rig.Flash(), "Flash failed !");
+
+        // Both banks were taken; the commit with function 04h was not.
+        const auto sent = rig.Sent();
+        ASSERT_FALSE(sent.empty());
+        const sim::STraceRecord& commit = sent.back();
+        EXPECT_EQ(commit.Cdb, (std::array<std::uint8_t, 12>{0x5A, 0x00, 0x38, 0x59, 0x4F, 0xA0, 0x04, 0xE2, 0x00, 0x80,
+                                                              static_cast<std::uint8_t>(CheckSum16(NewFirmware()) >> 8),
+                                                              static_cast<std::uint8_t>(CheckSum16(NewFirmware()))}));
+        EXPECT_FALSE(commit.Good);
+        EXPECT_EQ(commit.Sense.Key, 0x05);
+        int writesTaken = 0;
+        for (const auto& record : sent)
+            if (record.Cdb[5] == 0xA0 && record.Cdb[6] == 0x05 && record.Good) ++writesTaken;
+        EXPECT_EQ(writesTaken, 2);
+        EXPECT_EQ(FlashHolds(rig.Drive->Flash()->Bytes()), EFlashHolds::Old);
+        EXPECT_EQ(rig.RevisionAfterRestart(), "1.00");
+    }
+}
+
+}  // namespace
+}  // namespace yfs::test
