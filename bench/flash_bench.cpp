@@ -17,6 +17,7 @@
 #include "firmware/identity_image.h"
 #include "flash/flash_procedures.h"
 #include "flash/flash_table.h"
+#include "support/flash_window.h"
 #include "support/sim_transport.h"
 #include "ui/scripted_application.h"
 
@@ -46,7 +47,7 @@ const std::vector<std::uint8_t>& Image()
 
 // One drive with a 1 MiB flash of `simType` behind the built-in adapter, and the window a
 // procedure reports to.
-struct SRig {
+struct SRig : yfs::test::TFlashWindow {
     explicit SRig(const std::string& simType, std::uint8_t flashType)
     {
         sim::TSimDrive& drive = Sim.PassThrough.AddDrive(2);
@@ -56,7 +57,6 @@ struct SRig {
         setup.InitImage = std::vector<std::uint8_t>(MiB, 0x11);
         if (!drive.SetUpFlash(simType, setup).empty()) throw std::runtime_error("no flash");
         Sim.StartBuiltIn();
-        ProgressBar1.Max = 65536;
         Firmware.FirmwareData = Image();
         Firmware.FirmwareDataLength = MiB;
         Firmware.CvtMode = flashType == 0;
@@ -67,13 +67,6 @@ struct SRig {
     }
 
     test::TSimTransport Sim;
-    ui::TScriptedApplication App;
-    ui::TListBox ListBox1{"ListBox1", nullptr};
-    ui::TProgressBar ProgressBar1{"ProgressBar1", nullptr};
-    std::array<char, TextBufferSize> Text{};
-    SLoadedFirmware Firmware;
-    SFlashContext Context{App, ListBox1, ProgressBar1, [](EDriveIndex d) { return WaitDriveReady(d, {}); },
-                          Text.data(), false, Firmware};
 };
 
 TFlashResult FlashCvt(SFlashContext& context, EDriveIndex drive)

@@ -8,6 +8,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "config/parameters.h"
@@ -155,6 +156,13 @@ public:
     std::string LastFailureText;
 
 private:
+    // Runs an engine function with this window's flash context.
+    template <class F, class... A>
+    auto InFlashContext(F function, A&&... arguments)
+    {
+        SFlashContext context = FlashContext();
+        return function(context, std::forward<A>(arguments)...);
+    }
     void LockForUpdate();
     void UnlockAfterUpdate();
     void RestartComputer();

@@ -21,63 +21,53 @@ SFlashContext TMainForm::FlashContext()
 
 void TMainForm::AddLogLine(const std::string& text)
 {
-    SFlashContext context = FlashContext();
-    yfs::AddLogLine(context, text);
+    InFlashContext(yfs::AddLogLine, text);
 }
 
 void TMainForm::PumpWindowMessages()
 {
-    SFlashContext context = FlashContext();
-    yfs::PumpWindowMessages(context);
+    InFlashContext(yfs::PumpWindowMessages);
 }
 
 TFlashResult TMainForm::AtapiFlashAli(EDriveIndex drive)
 {
-    SFlashContext context = FlashContext();
-    return yfs::AtapiFlashAli(context, drive);
+    return InFlashContext(yfs::AtapiFlashAli, drive);
 }
 
 TFlashResult TMainForm::AtapiFlashMtk(EDriveIndex drive)
 {
-    SFlashContext context = FlashContext();
-    return yfs::AtapiFlashMtk(context, drive);
+    return InFlashContext(yfs::AtapiFlashMtk, drive);
 }
 
 TFlashResult TMainForm::AtapiFlashMtk3(EDriveIndex drive)
 {
-    SFlashContext context = FlashContext();
-    return yfs::AtapiFlashMtk3(context, drive);
+    return InFlashContext(yfs::AtapiFlashMtk3, drive);
 }
 
 TFlashResult TMainForm::AtapiFlashMtk5(EDriveIndex drive)
 {
-    SFlashContext context = FlashContext();
-    return yfs::AtapiFlashMtk5(context, drive);
+    return InFlashContext(yfs::AtapiFlashMtk5, drive);
 }
 
 TFlashResult TMainForm::AtapiFlashMtk6(EDriveIndex drive)
 {
-    SFlashContext context = FlashContext();
-    return yfs::AtapiFlashMtk6(context, drive);
+    return InFlashContext(yfs::AtapiFlashMtk6, drive);
 }
 
 TFlashResult TMainForm::FlashCvtImage(EDriveIndex drive, std::span<const std::uint8_t> image, int blockCount,
                                       std::uint16_t word1, std::uint16_t word2)
 {
-    SFlashContext context = FlashContext();
-    return yfs::FlashCvtImage(context, drive, image, blockCount, word1, word2);
+    return InFlashContext(yfs::FlashCvtImage, drive, image, blockCount, word1, word2);
 }
 
 bool TMainForm::VerifyFlash(EDriveIndex drive, std::uint16_t expected)
 {
-    SFlashContext context = FlashContext();
-    return yfs::VerifyFlash(context, drive, expected);
+    return InFlashContext(yfs::VerifyFlash, drive, expected);
 }
 
 bool TMainForm::ReadRomData(EDriveIndex drive, std::uint8_t* destination)
 {
-    SFlashContext context = FlashContext();
-    return yfs::ReadRomData(context, drive, destination);
+    return InFlashContext(yfs::ReadRomData, drive, destination);
 }
 
 }  // namespace yfs

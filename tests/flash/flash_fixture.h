@@ -22,6 +22,7 @@
 #include "flash/flash_context.h"
 #include "platform/clock.h"
 #include "platform/scsi_pass_through.h"
+#include "support/flash_window.h"
 #include "ui/scripted_application.h"
 
 namespace yfs::test {
@@ -130,11 +131,10 @@ private:
 };
 
 // The flash context of a window with a 65 536-wide progress bar, over the recording drive.
-class FlashTest : public ::testing::Test {
+class FlashTest : public ::testing::Test, public test::TFlashWindow {
 protected:
     FlashTest()
     {
-        ProgressBar1.Max = 65536;
         Drive.Position = [this] { return ProgressBar1.Position(); };
         STransportOptions options;
         options.ProviderDirectory = "/nonexistent";
@@ -168,13 +168,6 @@ protected:
 
     platform::TVirtualClock Clock;
     TFlashDrive Drive;
-    ui::TScriptedApplication App;
-    ui::TListBox ListBox1{"ListBox1", nullptr};
-    ui::TProgressBar ProgressBar1{"ProgressBar1", nullptr};
-    std::array<char, TextBufferSize> Text{};
-    SLoadedFirmware Firmware;
-    SFlashContext Context{App, ListBox1, ProgressBar1, [](EDriveIndex d) { return WaitDriveReady(d, {}); },
-                          Text.data(), false, Firmware};
 
 private:
     platform::TScopedClock useClock_{Clock};

@@ -23,6 +23,7 @@
 #include "flash/flash_table.h"
 #include "flash/verify.h"
 #include "support/sim_transport.h"
+#include "support/flash_window.h"
 #include "ui/scripted_application.h"
 
 namespace yfs::test {
@@ -145,7 +146,7 @@ inline const char* ToText(EFlashHolds holds)
 
 // One drive (index 0) with a flash of `driveType` holding the old firmware, the new firmware
 // loaded for `family`.
-class TFlashRig {
+class TFlashRig : public TFlashWindow {
 public:
     TFlashRig(const SFlashFamily& family, const std::string& driveType) : family_(family)
     {
@@ -159,7 +160,6 @@ public:
         Drive->Protocol()->CheckImageSum = true;
         Sim.StartBuiltIn();
 
-        ProgressBar1.Max = 65536;
         Firmware.FirmwareData = NewFirmware();
         Firmware.FirmwareDataLength = ImageBytes;
         Firmware.CvtMode = family.Type == 0;
@@ -203,13 +203,6 @@ public:
     TSimTransport Sim;
     sim::TSimDrive* Drive = nullptr;
     std::uint64_t StartCommand = 0;
-    ui::TScriptedApplication App;
-    ui::TListBox ListBox1{"ListBox1", nullptr};
-    ui::TProgressBar ProgressBar1{"ProgressBar1", nullptr};
-    std::array<char, TextBufferSize> Text{};
-    SLoadedFirmware Firmware;
-    SFlashContext Context{App, ListBox1, ProgressBar1, [](EDriveIndex d) { return WaitDriveReady(d, {}); },
-                          Text.data(), false, Firmware};
 
 private:
     SFlashFamily family_;
