@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# TEST UNIT READY rate of the built-in adapter against sg_turs, side by side in one guest boot per
+# drive model (tests/vm): `sg_turs -n N /dev/sg0` timed, then `yfs-tool drive 0 ready-loop N`
+# (one process, the updater's transport and adapter) for each yfs-tool given, the rounds
+# alternating so a slow moment of the host falls on both. Prints each rate and its ratio to
+# sg_turs's rate in the same boot.
+# Usage: adapter_vs_sg_turs.sh [-n COUNT] [-r ROUNDS] [-m MODEL]... [-s] NAME=YFS_TOOL...
+#   -s also runs each yfs-tool once under strace -c (syscall counts of one ready loop).
+# Exit 77 when no guest can be had here.
+set -uo pipefail
+count=3000 rounds=3 models=() strace=0
+while getopts n:r:m:s opt; do
+  case $opt in
+    n) count=$OPTARG ;; r) rounds=$OPTARG ;; m) models+=("$OPTARG") ;; s) strace=1 ;;
+    *) exit 2 ;;
+  esac
+done
+shift $((OPTIND - 1))
+[ $# -gt 0 ] || { echo "usage: $0 [-n COUNT] [-r ROUNDS] [-m MODEL]... [-s] NAME=YFS_TOOL..." >&2; exit 2; }
+[ ${#models[@]} -gt 0 ] || models=(ide-cd scsi-cd)
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=../tests/vm/vm.sh
+source "$here/../tests/vm/vm.sh"
+command -v sg_turs >/dev/null || { echo "sg_turs is missing (sg3-utils): skipped"; exit 77; }
+vm_prepare || exit $?
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+root=$work/root
+names=()
+for arg in "$@"; do
+  name=${arg%%=*}
+  vm_add_binary "$root" "${arg#*=}" "/usr/bin/yfs-tool-$name" || exit 1
+  names+=("$name")
+done
+vm_add_binary "$root" sg_turs || exit 1
+[ $strace = 0 ] || vm_add_binary "$root" strace || exit 1
+disc=$work/disc.iso
+head -c 1048576 /dev/zero > "$disc"
+
+cat > "$work/guest.sh" <<'GUEST'
+count=$1 rounds=$2 strace=$3; shift 3
+now() { awk '{print $1}' /proc/uptime; }
+yfs-tool-$1 drive 0 ready-loop 10 > /dev/null   # the first open and lookup, outside the timing
+r=1
+while [ $r -le "$rounds" ]; do
+  start=$(now); sg_turs -n "$count" /dev/sg0 > /tmp/turs.txt 2>&1; rc=$?; end=$(now)
+  echo "round $r sg_turs rc=$rc seconds=$(awk "BEGIN{print $end - $start}")"
+  for name in "$@"; do
+    echo "round $r $name $(yfs-tool-$name drive 0 ready-loop "$count")"
+  done
+  r=$((r + 1))
+done
+if [ "$strace" = 1 ]; then
+  for name in "$@"; do
+    echo "--- strace -c yfs-tool-$name drive 0 ready-loop 200"
+    strace -c -f yfs-tool-$name drive 0 ready-loop 200 2>&1 | head -30
+  done
+  echo "--- strace -c sg_turs -n 200"
+  strace -c sg_turs -n 200 /dev/sg0 2>&1 | head -20
+fi
+GUEST
+
+for model in "${models[@]}"; do
+  echo "=== $model, $count commands a run, $rounds rounds"
+  vm_run -d "$root" -i "$disc" -m "$model" -t 600 "$work/guest.sh" "$count" "$rounds" "$strace" "${names[@]}" \
+    > "$work/$model.txt"
+  rc=$?
+  grep -v '^round' "$work/$model.txt" | grep -v '^\s*$' | sed 's/^/  /' | grep -v '^  \[' || true
+  [ $rc = 0 ] || { echo "guest failed ($rc)"; cat "$work/$model.txt"; continue; }
+  # Rates: sg_turs from its time, yfs-tool from its own clock; the ratio of sums over rounds.
+  awk -v count="$count" '
+    /^round [0-9]+ sg_turs / { split($5, s, "="); turs += s[2]; n++ }
+    /^round [0-9]+ / && $3 != "sg_turs" { for (i = 1; i <= NF; i++) if ($i == "s,") t[$3] += $(i - 1); names[$3] = 1 }
+    END {
+      rate = n * count / turs
+      printf "  sg_turs:        %8.0f /s (%d rounds of %d)\n", rate, n, count
+      for (name in names) printf "  yfs-tool %-6s %8.0f /s  ratio %.2fx\n", name":", n * count / t[name], (n * count / t[name]) / rate
+    }' "$work/$model.txt"
+done
