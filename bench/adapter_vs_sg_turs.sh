@@ -3,7 +3,8 @@
 # drive model (tests/vm): `sg_turs -n N /dev/sg0` timed, then `yfs-tool drive 0 ready-loop N`
 # (one process, the updater's transport and adapter) for each yfs-tool given, the rounds
 # alternating so a slow moment of the host falls on both. Prints each rate and its ratio to
-# sg_turs's rate in the same boot.
+# sg_turs's rate in the same boot: the loop's own rate (its clock around the commands alone), and
+# the whole process timed as sg_turs is (start-up, drive scan and inquiry included).
 # Usage: adapter_vs_sg_turs.sh [-n COUNT] [-r ROUNDS] [-m MODEL]... [-s] NAME=YFS_TOOL...
 #   -s also runs each yfs-tool once under strace -c (syscall counts of one ready loop).
 # Exit 77 when no guest can be had here.
@@ -47,7 +48,8 @@ while [ $r -le "$rounds" ]; do
   start=$(now); sg_turs -n "$count" /dev/sg0 > /tmp/turs.txt 2>&1; rc=$?; end=$(now)
   echo "round $r sg_turs rc=$rc seconds=$(awk "BEGIN{print $end - $start}")"
   for name in "$@"; do
-    echo "round $r $name $(yfs-tool-$name drive 0 ready-loop "$count")"
+    start=$(now); line=$(yfs-tool-$name drive 0 ready-loop "$count"); end=$(now)
+    echo "round $r $name $line process-seconds=$(awk "BEGIN{print $end - $start}")"
   done
   r=$((r + 1))
 done
@@ -66,15 +68,24 @@ for model in "${models[@]}"; do
   vm_run -d "$root" -i "$disc" -m "$model" -t 600 "$work/guest.sh" "$count" "$rounds" "$strace" "${names[@]}" \
     > "$work/$model.txt"
   rc=$?
-  grep -v '^round' "$work/$model.txt" | grep -v '^\s*$' | sed 's/^/  /' | grep -v '^  \[' || true
+  grep -v '^\s*$' "$work/$model.txt" | sed 's/^/  /' | grep -v '^  \[' || true
   [ $rc = 0 ] || { echo "guest failed ($rc)"; cat "$work/$model.txt"; continue; }
-  # Rates: sg_turs from its time, yfs-tool from its own clock; the ratio of sums over rounds.
+  # Rates over all rounds together; each ratio is against sg_turs in the same boot.
   awk -v count="$count" '
     /^round [0-9]+ sg_turs / { split($5, s, "="); turs += s[2]; n++ }
-    /^round [0-9]+ / && $3 != "sg_turs" { for (i = 1; i <= NF; i++) if ($i == "s,") t[$3] += $(i - 1); names[$3] = 1 }
+    /^round [0-9]+ / && $3 != "sg_turs" {
+      for (i = 1; i <= NF; i++) {
+        if ($i == "s,") loop[$3] += $(i - 1)
+        if ($i ~ /^process-seconds=/) { split($i, p, "="); whole[$3] += p[2] }
+      }
+      names[$3] = 1
+    }
     END {
       rate = n * count / turs
-      printf "  sg_turs:        %8.0f /s (%d rounds of %d)\n", rate, n, count
-      for (name in names) printf "  yfs-tool %-6s %8.0f /s  ratio %.2fx\n", name":", n * count / t[name], (n * count / t[name]) / rate
+      printf "  sg_turs (whole process):  %6.0f /s (%d rounds of %d)\n", rate, n, count
+      for (name in names)
+        printf "  yfs-tool %-7s loop %6.0f /s ratio %.2fx | whole process %6.0f /s ratio %.2fx\n", name":",
+               n * count / loop[name], (n * count / loop[name]) / rate,
+               n * count / whole[name], (n * count / whole[name]) / rate
     }' "$work/$model.txt"
 done

@@ -40,7 +40,8 @@ public:
 protected:
     // The SG_IO call itself: 0, or -1 with errno set. Tests stand in for the kernel here.
     virtual int SubmitSgIo(int fd, sg_io_hdr_t& io);
-    // Finding the node (CommandNode), opening it and closing a descriptor: 0 or -1 with errno.
+    // Finding the node (CommandNode: empty for no drive), opening it (the descriptor, or -1 with
+    // errno set) and closing a descriptor (0, or -1 with errno set). Tests stand in here too.
     virtual std::string FindCommandNode(int letter);
     virtual int OpenNode(const std::string& node, int flags);
     virtual int CloseFd(int fd);
