@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # TEST UNIT READY rate of the built-in adapter against sg_turs, side by side in one guest boot per
-# drive model (tests/vm): `sg_turs -n N /dev/sg0` timed, then `yfs-tool drive 0 ready-loop N`
+# drive model (tests/vm): `sg_turs -t -n N /dev/sg0` timed, then `yfs-tool drive 0 ready-loop N`
 # (one process, the updater's transport and adapter) for each yfs-tool given, the rounds
 # alternating so a slow moment of the host falls on both. Prints each rate and its ratio to
-# sg_turs's rate in the same boot: the loop's own rate (its clock around the commands alone), and
-# the whole process timed as sg_turs is (start-up, drive scan and inquiry included).
+# sg_turs's rate in the same boot: loop against loop (each program's own clock around its
+# commands: sg_turs -t, the ready loop's figure), and whole process against whole process (start-up
+# included: yfs-tool's drive scan and inquiry, sg_turs's open).
 # Usage: adapter_vs_sg_turs.sh [-n COUNT] [-r ROUNDS] [-m MODEL]... [-s] NAME=YFS_TOOL...
 #   -s also runs each yfs-tool once under strace -c (syscall counts of one ready loop).
 # Exit 77 when no guest can be had here.
@@ -45,8 +46,10 @@ now() { awk '{print $1}' /proc/uptime; }
 yfs-tool-$1 drive 0 ready-loop 10 > /dev/null   # the first open and lookup, outside the timing
 r=1
 while [ $r -le "$rounds" ]; do
-  start=$(now); sg_turs -n "$count" /dev/sg0 > /tmp/turs.txt 2>&1; rc=$?; end=$(now)
-  echo "round $r sg_turs rc=$rc seconds=$(awk "BEGIN{print $end - $start}")"
+  start=$(now); sg_turs -t -n "$count" /dev/sg0 > /tmp/turs.txt 2>&1; rc=$?; end=$(now)
+  loop=$(tr ' ' '\n' < /tmp/turs.txt | grep -B1 '^secs' | head -1)
+  echo "round $r sg_turs rc=$rc seconds=$(awk "BEGIN{print $end - $start}") loop-seconds=$loop"
+  [ $rc = 0 ] || cat /tmp/turs.txt
   for name in "$@"; do
     start=$(now); line=$(yfs-tool-$name drive 0 ready-loop "$count"); end=$(now)
     echo "round $r $name $line process-seconds=$(awk "BEGIN{print $end - $start}")"
@@ -72,7 +75,7 @@ for model in "${models[@]}"; do
   [ $rc = 0 ] || { echo "guest failed ($rc)"; cat "$work/$model.txt"; continue; }
   # Rates over all rounds together; each ratio is against sg_turs in the same boot.
   awk -v count="$count" '
-    /^round [0-9]+ sg_turs / { split($5, s, "="); turs += s[2]; n++ }
+    /^round [0-9]+ sg_turs / { split($5, s, "="); turs += s[2]; split($6, l, "="); tursLoop += l[2]; n++ }
     /^round [0-9]+ / && $3 != "sg_turs" {
       for (i = 1; i <= NF; i++) {
         if ($i == "s,") loop[$3] += $(i - 1)
@@ -81,11 +84,12 @@ for model in "${models[@]}"; do
       names[$3] = 1
     }
     END {
-      rate = n * count / turs
-      printf "  sg_turs (whole process):  %6.0f /s (%d rounds of %d)\n", rate, n, count
+      rate = n * count / turs; rateLoop = (tursLoop > 0 ? n * count / tursLoop : 0)
+      printf "  sg_turs:         loop %6.0f /s             | whole process %6.0f /s   (%d rounds of %d)\n",
+             rateLoop, rate, n, count
       for (name in names)
         printf "  yfs-tool %-7s loop %6.0f /s ratio %.2fx | whole process %6.0f /s ratio %.2fx\n", name":",
-               n * count / loop[name], (n * count / loop[name]) / rate,
+               n * count / loop[name], (rateLoop > 0 ? (n * count / loop[name]) / rateLoop : 0),
                n * count / whole[name], (n * count / whole[name]) / rate
     }' "$work/$model.txt"
 done

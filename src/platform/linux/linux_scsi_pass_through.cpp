@@ -88,7 +88,7 @@ TLinuxScsiPassThrough::~TLinuxScsiPassThrough()
     // Only what no handle holds any more: a handle still held is its holder's to close.
     for (const SSlot& slot : slots_)
         for (const int fd : slot.Fd)
-            if (fd >= 0 && holders_.count(fd) == 0) ::close(fd);
+            if (fd >= 0 && HoldersOf(fd) == nullptr) ::close(fd);
 }
 
 TLinuxScsiPassThrough::SSlot* TLinuxScsiPassThrough::SlotOf(int fd)
@@ -98,12 +98,19 @@ TLinuxScsiPassThrough::SSlot* TLinuxScsiPassThrough::SlotOf(int fd)
     return nullptr;
 }
 
+int* TLinuxScsiPassThrough::HoldersOf(int fd)
+{
+    for (auto& [held, count] : holders_)
+        if (held == fd) return &count;
+    return nullptr;
+}
+
 void TLinuxScsiPassThrough::Forget(SSlot& slot)
 {
     const SSlot old = slot;
     slot = SSlot{};
     for (const int fd : old.Fd)
-        if (fd >= 0 && holders_.count(fd) == 0) CloseFd(fd);
+        if (fd >= 0 && HoldersOf(fd) == nullptr) CloseFd(fd);
 }
 
 HANDLE TLinuxScsiPassThrough::OpenDrive(int letter, std::uint32_t access)
@@ -139,7 +146,10 @@ HANDLE TLinuxScsiPassThrough::OpenDrive(int letter, std::uint32_t access)
         }
         cached = fd;
     }
-    ++holders_[cached];
+    if (int* held = HoldersOf(cached))
+        ++*held;
+    else
+        holders_.emplace_back(cached, 1);
     return cached;
 }
 
@@ -150,10 +160,11 @@ bool TLinuxScsiPassThrough::CloseHandle(HANDLE handle)
         return false;
     }
     const int fd = static_cast<int>(handle);
-    const auto held = holders_.find(fd);
+    const auto held = std::find_if(holders_.begin(), holders_.end(), [fd](const auto& h) { return h.first == fd; });
     if (held != holders_.end()) {
         if (--held->second > 0) return true;
-        holders_.erase(held);
+        *held = holders_.back();
+        holders_.pop_back();
         if (SlotOf(fd) != nullptr) return true;  // kept open for the next command
     }
     return CloseFd(fd) == 0;

@@ -12,8 +12,9 @@
 #include <scsi/sg.h>
 
 #include <array>
-#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/scsi_pass_through.h"
 
@@ -56,11 +57,13 @@ private:
     // Forgets the letter's node and descriptors; each is closed once no handle holds it.
     void Forget(SSlot& slot);
     SSlot* SlotOf(int fd);
+    int* HoldersOf(int fd);
     // The request through SG_IO and the answer read back; false with lastError_ set.
     bool Submit(HANDLE handle, SCSI_PASS_THROUGH_DIRECT_WITH_SENSE& request);
 
     std::array<SSlot, 26> slots_{};
-    std::map<int, int> holders_;  // descriptor -> handles open on it
+    // Descriptors with handles open on them, and how many; a flat list, as it holds one or two.
+    std::vector<std::pair<int, int>> holders_;
     std::uint32_t lastError_ = 0;
     bool permissionExplained_ = false;
 };
