@@ -275,9 +275,41 @@ TEST(LinuxPassThroughCache, ANodeThatCannotBeOpenedIsLookedUpAgain)
     EXPECT_EQ(pt.OpenDrive(-1, ReadWrite), INVALID_HANDLE_VALUE);
 }
 
+// A command that moved data, in or out, leaves the descriptor's buffer holding its bytes, which
+// the driver would hand to the next command reading fewer: the descriptor is retired (closed once
+// its handle is), and the next open opens the node again without looking it up.
+TEST(LinuxPassThroughCache, ACommandThatMovedDataRetiresTheDescriptor)
+{
+    for (const std::uint8_t dataIn : {SCSI_IOCTL_DATA_IN, SCSI_IOCTL_DATA_OUT}) {
+        SCOPED_TRACE(dataIn == SCSI_IOCTL_DATA_IN ? "data in" : "data out");
+        TFakeNodes pt;
+        HANDLE first = INVALID_HANDLE_VALUE, handle = INVALID_HANDLE_VALUE;
+        ASSERT_TRUE(OpenUseClose(pt, 2, ReadWrite, &first));
+        std::vector<std::uint8_t> data(16);
+        handle = pt.OpenDrive(2, ReadWrite);
+        ASSERT_EQ(handle, first);
+        auto request = TestUnitReady();
+        request.Sptd.DataIn = dataIn;
+        request.Sptd.DataTransferLength = static_cast<std::uint32_t>(data.size());
+        request.Sptd.DataBuffer = data.data();
+        ASSERT_TRUE(pt.DeviceIoControl(handle, request));
+        EXPECT_TRUE(pt.Closed.empty());  // still held
+        EXPECT_TRUE(pt.CloseHandle(handle));
+        EXPECT_EQ(pt.Closed, std::vector<int>{static_cast<int>(first)});
+
+        ASSERT_TRUE(OpenUseClose(pt, 2, ReadWrite, &handle));
+        EXPECT_NE(handle, first);
+        ASSERT_TRUE(OpenUseClose(pt, 2, ReadWrite, &first));
+        EXPECT_EQ(first, handle);  // no data: kept again
+        EXPECT_EQ(pt.Lookups[2], 1);
+        EXPECT_EQ(pt.Opened.size(), 2u);
+        EXPECT_EQ(pt.OpenNow(), 1u);
+    }
+}
+
 // The adapter over this layer: every command opens and closes, yet the node is found once and
-// opened once; a changed medium still fails the call, the adapter inquires again on a fresh
-// descriptor and repeats the command once, which then goes to that fresh descriptor.
+// opened once for all commands without data; a changed medium still fails the call, the adapter
+// inquires again on a fresh descriptor and repeats the command once, on a fresh descriptor too.
 TEST(LinuxPassThroughCache, TheAdapterReusesTheDescriptorAndItsMediumChangeRepeatStartsAfresh)
 {
     TVirtualClock clock;
@@ -287,6 +319,8 @@ TEST(LinuxPassThroughCache, TheAdapterReusesTheDescriptorAndItsMediumChangeRepea
     TPassThroughAdapter adapter;
     ASSERT_EQ(adapter.PassThroughInit(), 1);
     EXPECT_EQ(adapter.Drive(2).InquiryData[8], 'A');
+    const int inquired = pt.Submitted.front();
+    EXPECT_EQ(pt.Closed, std::vector<int>{inquired});  // the inquiry read data
 
     SRB_ExecSCSICmd b{};
     b.SRB_Cmd = SC_EXEC_SCSI_CMD;
@@ -294,23 +328,25 @@ TEST(LinuxPassThroughCache, TheAdapterReusesTheDescriptorAndItsMediumChangeRepea
     b.SRB_CDBLen = 12;
     for (int i = 0; i < 10; ++i) EXPECT_EQ(adapter.PassThroughSendCommand(&b), SS_COMP);
     EXPECT_EQ(pt.Lookups[2], 1);
-    EXPECT_EQ(pt.Opened.size(), 1u);
-    EXPECT_TRUE(pt.Closed.empty());
-    const int first = pt.Submitted.front();
-    EXPECT_EQ(pt.Submitted, std::vector<int>(11, first));
+    EXPECT_EQ(pt.Opened.size(), 2u);
+    EXPECT_EQ(pt.Closed, std::vector<int>{inquired});
+    const int kept = pt.Submitted[1];
+    EXPECT_NE(kept, inquired);
+    EXPECT_EQ(std::vector<int>(pt.Submitted.begin() + 1, pt.Submitted.end()), std::vector<int>(10, kept));
 
     pt.Answers = {{0, 0, 0x02, 0, MediumChanged}};
     pt.InquiryTag = 'B';
     EXPECT_EQ(adapter.PassThroughSendCommand(&b), SS_COMP);
     EXPECT_EQ(adapter.Drive(2).InquiryData[8], 'B');  // inquired again
     EXPECT_EQ(pt.Lookups[2], 2);
-    EXPECT_EQ(pt.Opened.size(), 2u);
-    EXPECT_EQ(pt.Closed, std::vector<int>{first});
-    // The failed command, the new inquiry and the repeat, the last two on the new descriptor.
+    ASSERT_EQ(pt.Opened.size(), 4u);
+    // The failed command on the kept descriptor, the new inquiry on a fresh one, the repeat on
+    // another fresh one; all but the last closed.
     ASSERT_EQ(pt.Submitted.size(), 14u);
-    EXPECT_EQ(pt.Submitted[11], first);
-    EXPECT_NE(pt.Submitted[12], first);
-    EXPECT_EQ(pt.Submitted[13], pt.Submitted[12]);
+    EXPECT_EQ(pt.Submitted[11], kept);
+    EXPECT_EQ(pt.Submitted[12], FirstFakeFd + 2);
+    EXPECT_EQ(pt.Submitted[13], FirstFakeFd + 3);
+    EXPECT_EQ(pt.Closed, (std::vector<int>{inquired, kept, FirstFakeFd + 2}));
     EXPECT_EQ(pt.OpenNow(), 1u);
 }
 

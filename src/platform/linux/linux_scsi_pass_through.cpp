@@ -172,11 +172,22 @@ bool TLinuxScsiPassThrough::CloseHandle(HANDLE handle)
 
 bool TLinuxScsiPassThrough::DeviceIoControl(HANDLE handle, SCSI_PASS_THROUGH_DIRECT_WITH_SENSE& request)
 {
-    if (Submit(handle, request)) return true;
-    // Whatever failed, the next open starts again from the node lookup.
-    if (handle >= 0 && handle <= INT32_MAX)
-        if (SSlot* slot = SlotOf(static_cast<int>(handle))) Forget(*slot);
-    return false;
+    const bool carriesData = request.Sptd.DataTransferLength > 0;
+    const bool ok = Submit(handle, request);
+    SSlot* slot = handle >= 0 && handle <= INT32_MAX ? SlotOf(static_cast<int>(handle)) : nullptr;
+    if (slot == nullptr) return ok;
+    if (!ok) {
+        Forget(*slot);  // whatever failed, the next open starts again from the node lookup
+    } else if (carriesData) {
+        // The SCSI generic driver moves data through a buffer kept with the descriptor and hands
+        // back all of it, also the part the drive did not fill: on a used descriptor that part
+        // holds an earlier command's bytes. Only a descriptor that has carried no data is kept.
+        const int fd = static_cast<int>(handle);
+        for (int& kept : slot->Fd)
+            if (kept == fd) kept = -1;
+        if (HoldersOf(fd) == nullptr) CloseFd(fd);
+    }
+    return ok;
 }
 
 bool TLinuxScsiPassThrough::Submit(HANDLE handle, SCSI_PASS_THROUGH_DIRECT_WITH_SENSE& request)

@@ -7,7 +7,9 @@
 // letter and the descriptor opened on it are kept, one per letter and access mode: a handle is
 // that descriptor, and closing the handle leaves it open for the next command. A call that fails
 // (a changed medium, a stale handle, a time-out, any error) forgets both, so the next open looks
-// the node up again and opens it afresh; the handle the caller holds stays valid until closed.
+// the node up again and opens it afresh; a command that moved data in or out retires the
+// descriptor (see DeviceIoControl), so the next open opens the known node afresh. The handle the
+// caller holds stays valid until closed.
 
 #include <scsi/sg.h>
 
