@@ -36,7 +36,10 @@ for arg in "$@"; do
   names+=("$name")
 done
 vm_add_binary "$root" sg_turs || exit 1
-[ $strace = 0 ] || vm_add_binary "$root" strace || exit 1
+if [ $strace = 1 ]; then
+  command -v strace >/dev/null || { echo "-s needs strace on the host (apt-get install strace)" >&2; exit 2; }
+  vm_add_binary "$root" strace || exit 1
+fi
 disc=$work/disc.iso
 head -c 1048576 /dev/zero > "$disc"
 
