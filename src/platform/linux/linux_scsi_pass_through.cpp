@@ -174,6 +174,7 @@ bool TLinuxScsiPassThrough::DeviceIoControl(HANDLE handle, SCSI_PASS_THROUGH_DIR
 {
     const bool carriesData = request.Sptd.DataTransferLength > 0;
     const bool ok = Submit(handle, request);
+    if (ok && !carriesData) return true;  // the descriptor stays as it is
     SSlot* slot = handle >= 0 && handle <= INT32_MAX ? SlotOf(static_cast<int>(handle)) : nullptr;
     if (slot == nullptr) return ok;
     if (!ok) {
