@@ -76,23 +76,33 @@ for model in "${models[@]}"; do
   rc=$?
   grep -v '^\s*$' "$work/$model.txt" | sed 's/^/  /' | grep -v '^  \[' || true
   [ $rc = 0 ] || { echo "guest failed ($rc)"; cat "$work/$model.txt"; continue; }
-  # Rates over all rounds together; each ratio is against sg_turs in the same boot.
+  # Rates over all rounds together, and the median of the rounds' own ratios (each round's
+  # yfs-tool against the sg_turs run just before it), which a moment of host load in one round
+  # does not move.
   awk -v count="$count" '
-    /^round [0-9]+ sg_turs / { split($5, s, "="); turs += s[2]; split($6, l, "="); tursLoop += l[2]; n++ }
+    function median(list, k,   a, n, i, j, t) {
+      n = split(list, a, " ")
+      for (i = 2; i <= n; i++) for (j = i; j > 1 && a[j - 1] + 0 > a[j] + 0; j--) { t = a[j]; a[j] = a[j - 1]; a[j - 1] = t }
+      return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
+    }
+    /^round [0-9]+ sg_turs / {
+      split($5, s, "="); turs += s[2]; split($6, l, "="); tursLoop += l[2]; n++
+      roundTurs = s[2]; roundTursLoop = l[2]
+    }
     /^round [0-9]+ / && $3 != "sg_turs" {
       for (i = 1; i <= NF; i++) {
-        if ($i == "s,") loop[$3] += $(i - 1)
-        if ($i ~ /^process-seconds=/) { split($i, p, "="); whole[$3] += p[2] }
+        if ($i == "s,") { loop[$3] += $(i - 1); if (roundTursLoop > 0) ratios[$3] = ratios[$3] " " roundTursLoop / $(i - 1) }
+        if ($i ~ /^process-seconds=/) { split($i, p, "="); whole[$3] += p[2]; wholeRatios[$3] = wholeRatios[$3] " " roundTurs / p[2] }
       }
       names[$3] = 1
     }
     END {
       rate = n * count / turs; rateLoop = (tursLoop > 0 ? n * count / tursLoop : 0)
-      printf "  sg_turs:         loop %6.0f /s             | whole process %6.0f /s   (%d rounds of %d)\n",
+      printf "  sg_turs:         loop %6.0f /s                        | whole process %6.0f /s   (%d rounds of %d)\n",
              rateLoop, rate, n, count
       for (name in names)
-        printf "  yfs-tool %-7s loop %6.0f /s ratio %.2fx | whole process %6.0f /s ratio %.2fx\n", name":",
-               n * count / loop[name], (rateLoop > 0 ? (n * count / loop[name]) / rateLoop : 0),
-               n * count / whole[name], (n * count / whole[name]) / rate
+        printf "  yfs-tool %-7s loop %6.0f /s ratio %.2fx (median %.2fx) | whole process %6.0f /s ratio %.2fx (median %.2fx)\n",
+               name":", n * count / loop[name], (rateLoop > 0 ? (n * count / loop[name]) / rateLoop : 0),
+               median(ratios[name]), n * count / whole[name], (n * count / whole[name]) / rate, median(wholeRatios[name])
     }' "$work/$model.txt"
 done
