@@ -109,6 +109,26 @@ TEST_F(DrivesTool, RawCommandsReportStatusSenseAndReply)
     EXPECT_EQ(trayOpen.Out, "raw 000000000000000000000000: status=04 sense=700002000000000A000000003A0200000000 data=\n");
 }
 
+// The ready loop sends exactly COUNT test unit ready commands, counts the refused ones and
+// prints the rate.
+TEST_F(DrivesTool, ReadyLoopSendsCountTestUnitReadyCommands)
+{
+    Configure("trace=trace.txt\n" + std::string(ThreeDrives));
+    auto ready = Tool({"drive", "0", "ready-loop", "3"});
+    ASSERT_EQ(ready.ExitCode, 0) << ready.Err;
+    EXPECT_EQ(ready.Out.rfind("ready-loop: 3 commands, 0 failed, ", 0), 0u) << ready.Out;
+    EXPECT_NE(ready.Out.find(" commands/s\n"), std::string::npos) << ready.Out;
+    std::ifstream trace(dir_ / "trace.txt");
+    const std::string sent((std::istreambuf_iterator<char>(trace)), std::istreambuf_iterator<char>());
+    const std::string tur = "cdb 00 00 00 00 00 00 00 00 00 00 00 00";
+    std::size_t count = 0;
+    for (auto at = sent.find(tur); at != std::string::npos; at = sent.find(tur, at + 1)) ++count;
+    EXPECT_EQ(count, 3u) << sent;
+
+    auto trayOpen = Tool({"drive", "1", "ready-loop", "2"});
+    EXPECT_EQ(trayOpen.Out.rfind("ready-loop: 2 commands, 2 failed, ", 0), 0u) << trayOpen.Out;
+}
+
 TEST_F(DrivesTool, RawCommandsRefuseWhatTheyCannotSend)
 {
     Configure(ThreeDrives);
@@ -121,6 +141,10 @@ TEST_F(DrivesTool, RawCommandsRefuseWhatTheyCannotSend)
         {"raw", "12", "in=65536"},
         {"raw", "12", "in=36x"},
         {"raw", "FA", "out-file=" + (dir_ / "missing").string()},
+        {"ready-loop"},
+        {"ready-loop", "0"},
+        {"ready-loop", "12x"},
+        {"ready-loop", "1234567890"},
     };
     for (auto args : refused) {
         args.insert(args.begin(), {"drive", "0"});

@@ -46,7 +46,7 @@ protected:
         io.driver_status = Answer.DriverStatus;
         io.resid = Answer.Resid;
         const std::size_t n = std::min<std::size_t>(Answer.Sense.size(), io.mx_sb_len);
-        std::memcpy(io.sbp, Answer.Sense.data(), n);
+        if (n > 0) std::memcpy(io.sbp, Answer.Sense.data(), n);
         io.sb_len_wr = static_cast<unsigned char>(n);
         return 0;
     }

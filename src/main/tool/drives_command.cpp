@@ -1,6 +1,7 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -151,6 +152,21 @@ void RunRawCommand(TAtapiImp& transport, EDriveIndex drive, SRawCommand& raw)
                 raw.Direction == SRB_DIR_IN ? Hex(raw.Data.data(), raw.Data.size()).c_str() : "");
 }
 
+// COUNT TEST UNIT READY commands back to back through the transport, in this one process, and
+// the rate they went at: the figure to hold against other tools on the same drive.
+void RunReadyLoop(TAtapiImp& transport, EDriveIndex drive, unsigned long count)
+{
+    transport.SelectDevice(drive);
+    const BYTE testUnitReady[12] = {};
+    unsigned long failed = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (unsigned long i = 0; i < count; ++i)
+        if (transport.ExecuteCommand(testUnitReady, nullptr, 0, 0) != SS_COMP) ++failed;
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("ready-loop: %lu commands, %lu failed, %.3f s, %.0f commands/s\n", count, failed, seconds,
+                seconds > 0 ? static_cast<double>(count) / seconds : 0.0);
+}
+
 int RunDriveAction(int index, const std::vector<std::string>& actions)
 {
     auto transport = OpenTransport(false);
@@ -176,6 +192,14 @@ int RunDriveAction(int index, const std::vector<std::string>& actions)
                 return 2;
             }
             RunRawCommand(*transport, drive, *raw);
+        } else if (action == "ready-loop") {
+            const std::string count = i + 1 < actions.size() ? actions[++i] : "";
+            if (count.empty() || count.size() > 9 || count.find_first_not_of("0123456789") != std::string::npos ||
+                std::stoul(count) == 0) {
+                std::fprintf(stderr, "yfs-tool drive: ready-loop needs a count of 1 to 999999999\n");
+                return 2;
+            }
+            RunReadyLoop(*transport, drive, std::stoul(count));
         } else if (action == "ready") {
             PrintOutcome("ready", IsDriveReady(drive));
         } else if (action == "open-tray") {
@@ -218,7 +242,7 @@ void AddDrivesCommand(CLI::App& app, int& exitCode)
     CLI::App* drive = app.add_subcommand("drive", "send control commands to one drive and print each outcome");
     drive->add_option("index", o->Index, "drive index, as yfs-tool drives lists it")->required();
     drive->add_option("actions", o->Actions,
-                      "ready, open-tray, close-tray, status, capability, checksum-page, or raw HEX "
+                      "ready, ready-loop COUNT (COUNT test unit ready commands and their rate), open-tray, close-tray, status, capability, checksum-page, or raw HEX "
                       "[in=N|out=N|out-file=F] (a packet command of up to 12 bytes, printed with its status, "
                       "18 sense bytes and reply); run in order")
         ->required();

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -82,43 +83,118 @@ std::uint32_t TLinuxScsiPassThrough::GetDriveType(int letter)
     return S_ISBLK(info.st_mode) && major(info.st_rdev) == SrMajor ? DRIVE_CDROM : DRIVE_UNKNOWN;
 }
 
+TLinuxScsiPassThrough::~TLinuxScsiPassThrough()
+{
+    // Only what no handle holds any more: a handle still held is its holder's to close.
+    for (const SSlot& slot : slots_)
+        for (const int fd : slot.Fd)
+            if (fd >= 0 && HoldersOf(fd) == nullptr) ::close(fd);
+}
+
+TLinuxScsiPassThrough::SSlot* TLinuxScsiPassThrough::SlotOf(int fd)
+{
+    for (SSlot& slot : slots_)
+        if (slot.Fd[0] == fd || slot.Fd[1] == fd) return &slot;
+    return nullptr;
+}
+
+int* TLinuxScsiPassThrough::HoldersOf(int fd)
+{
+    for (auto& [held, count] : holders_)
+        if (held == fd) return &count;
+    return nullptr;
+}
+
+void TLinuxScsiPassThrough::Forget(SSlot& slot)
+{
+    const SSlot old = slot;
+    slot = SSlot{};
+    for (const int fd : old.Fd)
+        if (fd >= 0 && HoldersOf(fd) == nullptr) CloseFd(fd);
+}
+
 HANDLE TLinuxScsiPassThrough::OpenDrive(int letter, std::uint32_t access)
 {
-    const std::string node = CommandNode(letter);
-    if (node.empty()) {
+    if (letter < 0 || letter >= static_cast<int>(slots_.size())) {
         lastError_ = ERROR_FILE_NOT_FOUND;
         return INVALID_HANDLE_VALUE;
     }
-    // Never blocks on an empty drive or a busy tray.
-    const int mode = (access & GENERIC_WRITE) != 0 ? O_RDWR : O_RDONLY;
-    const int fd = ::open(node.c_str(), mode | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        lastError_ = ErrorFromErrno(errno);
-        if (lastError_ == ERROR_ACCESS_DENIED && !permissionExplained_) {
-            permissionExplained_ = true;
-            std::fprintf(stderr,
-                         "No permission to open %s: add the user to the group that owns it (usually cdrom or "
-                         "disk) or run as root.\n",
-                         node.c_str());
+    SSlot& slot = slots_[static_cast<std::size_t>(letter)];
+    const bool write = (access & GENERIC_WRITE) != 0;
+    int& cached = slot.Fd[write ? 1 : 0];
+    if (cached < 0) {
+        if (slot.Node.empty()) slot.Node = FindCommandNode(letter);
+        if (slot.Node.empty()) {
+            lastError_ = ERROR_FILE_NOT_FOUND;
+            return INVALID_HANDLE_VALUE;
         }
-        return INVALID_HANDLE_VALUE;
+        // Never blocks on an empty drive or a busy tray.
+        const int fd = OpenNode(slot.Node, (write ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) {
+            const int error = errno;
+            lastError_ = ErrorFromErrno(error);
+            if (lastError_ == ERROR_ACCESS_DENIED && !permissionExplained_) {
+                permissionExplained_ = true;
+                std::fprintf(stderr,
+                             "No permission to open %s: add the user to the group that owns it (usually cdrom or "
+                             "disk) or run as root.\n",
+                             slot.Node.c_str());
+            }
+            // A node that has gone is looked up again next time: the drive may have moved.
+            if (error == ENOENT || error == ENXIO || error == ENODEV) Forget(slot);
+            return INVALID_HANDLE_VALUE;
+        }
+        cached = fd;
     }
-    return fd;
+    if (int* held = HoldersOf(cached))
+        ++*held;
+    else
+        holders_.emplace_back(cached, 1);
+    return cached;
 }
 
 bool TLinuxScsiPassThrough::CloseHandle(HANDLE handle)
 {
-    if (handle < 0) {
+    if (handle < 0 || handle > INT32_MAX) {
         lastError_ = ERROR_INVALID_HANDLE;
         return false;
     }
-    return ::close(static_cast<int>(handle)) == 0;
+    const int fd = static_cast<int>(handle);
+    const auto held = std::find_if(holders_.begin(), holders_.end(), [fd](const auto& h) { return h.first == fd; });
+    if (held != holders_.end()) {
+        if (--held->second > 0) return true;
+        *held = holders_.back();
+        holders_.pop_back();
+        if (SlotOf(fd) != nullptr) return true;  // kept open for the next command
+    }
+    return CloseFd(fd) == 0;
 }
 
 bool TLinuxScsiPassThrough::DeviceIoControl(HANDLE handle, SCSI_PASS_THROUGH_DIRECT_WITH_SENSE& request)
 {
+    const bool carriesData = request.Sptd.DataTransferLength > 0;
+    const bool ok = Submit(handle, request);
+    if (ok && !carriesData) return true;  // the descriptor stays as it is
+    SSlot* slot = handle >= 0 && handle <= INT32_MAX ? SlotOf(static_cast<int>(handle)) : nullptr;
+    if (slot == nullptr) return ok;
+    if (!ok) {
+        Forget(*slot);  // whatever failed, the next open starts again from the node lookup
+    } else if (carriesData) {
+        // The SCSI generic driver moves data through a buffer kept with the descriptor and hands
+        // back all of it, also the part the drive did not fill: on a used descriptor that part
+        // holds an earlier command's bytes. Only a descriptor that has carried no data is kept.
+        const int fd = static_cast<int>(handle);
+        for (int& kept : slot->Fd)
+            if (kept == fd) kept = -1;
+        if (HoldersOf(fd) == nullptr) CloseFd(fd);
+    }
+    return ok;
+}
+
+bool TLinuxScsiPassThrough::Submit(HANDLE handle, SCSI_PASS_THROUGH_DIRECT_WITH_SENSE& request)
+{
     SCSI_PASS_THROUGH_DIRECT& sptd = request.Sptd;
-    if (handle < 0) {
+    if (handle < 0 || handle > INT32_MAX) {
         lastError_ = ERROR_INVALID_HANDLE;
         return false;
     }
@@ -176,6 +252,21 @@ bool TLinuxScsiPassThrough::DeviceIoControl(HANDLE handle, SCSI_PASS_THROUGH_DIR
 int TLinuxScsiPassThrough::SubmitSgIo(int fd, sg_io_hdr_t& io)
 {
     return ::ioctl(fd, SG_IO, &io);
+}
+
+std::string TLinuxScsiPassThrough::FindCommandNode(int letter)
+{
+    return CommandNode(letter);
+}
+
+int TLinuxScsiPassThrough::OpenNode(const std::string& node, int flags)
+{
+    return ::open(node.c_str(), flags);
+}
+
+int TLinuxScsiPassThrough::CloseFd(int fd)
+{
+    return ::close(fd);
 }
 
 }  // namespace yfs::platform
