@@ -39,7 +39,7 @@ names=(MTK ALI MTK2 MTK3 MTK4 MTK5 MTK6)
 jobs=()
 for type in 1 2 3 4 5 6 7; do
   name=${names[type - 1]}
-  "$tool" build -o "$root/fw/$name.yfs" "${banks[@]}" --atapi-type "$type" --ide-type "$type" > /dev/null || exit 1
+  "$tool" build -o "$root/fw/$name.yfs" "${banks[@]}" --atapi-type "$type" --ide-type 4 > /dev/null || exit 1
   # The short form of --yes once, the long one for the rest.
   option=--yes; [ "$name" = MTK ] && option=-y
   jobs+=("$name=$option /fw/$name.yfs")
