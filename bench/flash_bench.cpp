@@ -32,13 +32,13 @@ constexpr std::uint32_t Banks = MiB / 65536;
 const std::vector<std::uint8_t>& Image()
 {
     static const auto image = [] {
-        SIdentityImageSpec spec;
-        spec.Size = MiB;
-        spec.Model = "YOVA    DVD-RW YD-1608  ";
-        spec.Revision = "2.00";
-        spec.SecondRevision = "2.07";
-        spec.Seed = 7;
-        auto bytes = MakeIdentityImage(spec);
+        SIdentityImageSpec recipe;
+        recipe.Size = MiB;
+        recipe.Model = "YOVA    DVD-RW YD-1608  ";
+        recipe.Revision = "2.00";
+        recipe.SecondRevision = "2.07";
+        recipe.Seed = 7;
+        auto bytes = MakeIdentityImage(recipe);
         for (std::uint32_t bank = 0; bank < Banks; ++bank) bytes[bank * 65536 + 65534] = bytes[bank * 65536 + 65535] = 0;
         return bytes;
     }();

@@ -47,15 +47,15 @@ public:
 // is read from it).
 std::vector<std::uint8_t> RawImage(const std::string& revision, std::uint32_t seed, std::uint32_t size)
 {
-    SIdentityImageSpec spec;
-    spec.Size = size;
-    spec.Model = Model;
-    spec.Revision = revision;
-    spec.VendorInfo = "051201";
-    spec.HardwareIdBlockId = "A3";
-    spec.SecondRevision = revision;
-    spec.Seed = seed;
-    return MakeIdentityImage(spec);
+    SIdentityImageSpec recipe;
+    recipe.Size = size;
+    recipe.Model = Model;
+    recipe.Revision = revision;
+    recipe.VendorInfo = "051201";
+    recipe.HardwareIdBlockId = "A3";
+    recipe.SecondRevision = revision;
+    recipe.Seed = seed;
+    return MakeIdentityImage(recipe);
 }
 
 // The container of a family: the MTK write command carries at most 65 534 bytes of a bank, so

@@ -16,14 +16,14 @@ namespace {
 SFirmwareCandidate Candidate(const std::string& model, const std::string& hardwareId, bool damaged = false,
                              std::uint32_t seed = 1)
 {
-    SIdentityImageSpec spec;
-    spec.Size = 0x8000;
-    spec.Model = model;
-    spec.Revision = "1.08";
-    spec.HardwareIdBlockId = hardwareId;
-    spec.Seed = seed;
+    SIdentityImageSpec recipe;
+    recipe.Size = 0x8000;
+    recipe.Model = model;
+    recipe.Revision = "1.08";
+    recipe.HardwareIdBlockId = hardwareId;
+    recipe.Seed = seed;
     SFirmwareCandidate slot;
-    slot.Image = MakeIdentityImage(spec);
+    slot.Image = MakeIdentityImage(recipe);
     slot.ImageLength = static_cast<std::uint32_t>(slot.Image.size());
     slot.Record.HeaderCheckSum = static_cast<std::uint16_t>(CheckSum16(slot.Image) + (damaged ? 1 : 0));
     slot.Record.AtapiFlashType = 4;

@@ -82,13 +82,13 @@ inline bool IsCalibration(std::size_t address)
 inline std::vector<std::uint8_t> FirmwareImage(const std::string& revision, const std::string& secondRevision,
                                                std::uint32_t seed)
 {
-    SIdentityImageSpec spec;
-    spec.Size = ImageBytes;
-    spec.Model = "YOVA    DVD-RW YD-1608  ";
-    spec.Revision = revision;
-    spec.SecondRevision = secondRevision;
-    spec.Seed = seed;
-    std::vector<std::uint8_t> image = MakeIdentityImage(spec);
+    SIdentityImageSpec recipe;
+    recipe.Size = ImageBytes;
+    recipe.Model = "YOVA    DVD-RW YD-1608  ";
+    recipe.Revision = revision;
+    recipe.SecondRevision = secondRevision;
+    recipe.Seed = seed;
+    std::vector<std::uint8_t> image = MakeIdentityImage(recipe);
     for (std::uint32_t bank = 0; bank < BankSizes.size(); ++bank)
         for (std::uint32_t i = bank * 65536 + BankSizes[bank]; i < (bank + 1) * 65536; ++i) image[i] = 0;
     // As the firmware summary clears them.
