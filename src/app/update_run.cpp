@@ -5,7 +5,6 @@
 
 #include "app/main_form.h"
 
-#include <algorithm>
 
 #include "drive/atapi_transport.h"
 #include "drive/drive_control.h"
@@ -14,6 +13,7 @@
 #include "firmware/error_messages.h"
 #include "flash/flash_procedures.h"
 #include "flash/flash_table.h"
+#include "flash/flash_window.h"
 #include "platform/clock.h"
 #include "platform/os_version.h"
 #include "platform/restart.h"
@@ -23,7 +23,6 @@ namespace yfs {
 namespace {
 
 constexpr std::uint32_t TrayMoveMs = 5000;
-constexpr std::uint64_t RepaintSliceMs = 50;
 
 }  // namespace
 
@@ -59,13 +58,7 @@ void TMainForm::RestartComputer()
 
 void TMainForm::SleepRepainting(std::uint32_t ms)
 {
-    // The window is disabled for the whole run; it still repaints while the drive works.
-    platform::IClock& clock = platform::Clock();
-    const std::uint64_t end = clock.NowMs() + ms;
-    for (std::uint64_t now = clock.NowMs(); now < end; now = clock.NowMs()) {
-        clock.Sleep(static_cast<std::uint32_t>(std::min<std::uint64_t>(end - now, RepaintSliceMs)));
-        Application.ProcessPaintMessages();
-    }
+    InFlashContext(yfs::SleepRepainting, ms);
 }
 
 EDriveIndex TMainForm::SelectedDrive() const

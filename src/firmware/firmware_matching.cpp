@@ -88,15 +88,18 @@ std::optional<std::string> ChooseCandidateForDrive(SLoadedFirmware& f, const std
     return std::nullopt;
 }
 
+void ClearReservedRanges(std::span<std::uint8_t> bytes, const std::vector<SYFSReserveBlock>& blocks)
+{
+    for (const SYFSReserveBlock& block : blocks) {
+        if (block.Address >= bytes.size()) continue;
+        const std::size_t end = std::min<std::size_t>(bytes.size(), std::size_t{block.Address} + block.Length);
+        std::fill(bytes.begin() + block.Address, bytes.begin() + static_cast<std::ptrdiff_t>(end), std::uint8_t{0});
+    }
+}
+
 void ClearReservedBlocks(SLoadedFirmware& f)
 {
-    const std::size_t length = f.CurrentImage().size();
-    for (const SYFSReserveBlock& block : f.CurrentFirmware.ReserveBlocks) {
-        if (block.Address >= length) continue;
-        const std::size_t end = std::min<std::size_t>(length, std::size_t{block.Address} + block.Length);
-        std::fill(f.FirmwareData.begin() + block.Address, f.FirmwareData.begin() + static_cast<std::ptrdiff_t>(end),
-                  std::uint8_t{0});
-    }
+    ClearReservedRanges(std::span(f.FirmwareData.data(), f.CurrentImage().size()), f.CurrentFirmware.ReserveBlocks);
 }
 
 }  // namespace yfs

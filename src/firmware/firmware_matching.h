@@ -7,6 +7,8 @@
 
 #include <functional>
 #include <optional>
+#include <span>
+#include <vector>
 #include <string>
 
 #include "config/text_lines.h"
@@ -47,6 +49,8 @@ std::optional<std::string> ChooseCandidateForDrive(SLoadedFirmware& firmware, co
 // Sets the reserved blocks of the current image to zero; a block reaching past the image is
 // cleared up to the image's end only.
 void ClearReservedBlocks(SLoadedFirmware& firmware);
+// The same for any bytes laid out as the image (a copy read back from the drive, say).
+void ClearReservedRanges(std::span<std::uint8_t> bytes, const std::vector<SYFSReserveBlock>& blocks);
 
 // The fixed model text shown for a CVT image.
 inline constexpr const char* CvtModelText = "YOVA    XRW-7720K";

@@ -7,6 +7,7 @@
 
 #include "drive/atapi_transport.h"
 #include "drive/drive_control.h"
+#include "firmware/firmware_matching.h"
 #include "flash/flash_window.h"
 
 namespace yfs {
@@ -37,11 +38,7 @@ bool VerifyByReadBack(SFlashContext& c, EDriveIndex drive)
     // A read that failed leaves nothing trustworthy in the copy: the flash is not verified.
     if (!ReadRomData(c, drive, copy.data())) return VerifyError(c);
 
-    for (const SYFSReserveBlock& block : f.CurrentFirmware.ReserveBlocks) {
-        if (block.Address >= total) continue;
-        const std::size_t end = std::min<std::size_t>(total, std::size_t{block.Address} + block.Length);
-        std::fill(copy.begin() + block.Address, copy.begin() + static_cast<std::ptrdiff_t>(end), std::uint8_t{0});
-    }
+    ClearReservedRanges(copy, f.CurrentFirmware.ReserveBlocks);
 
     ui::TProgressBar& bar = c.ProgressBar1;
     bar.SetPosition(0);
