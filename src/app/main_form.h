@@ -154,6 +154,10 @@ public:
                                 VerifyFailed, Complete };
     EUpdateOutcome LastUpdateOutcome = EUpdateOutcome::None;
     std::string LastFailureText;
+    // Asked once per run, after the drive is prepared and before the first command that writes:
+    // a front end that was told to stop (the console's Ctrl-C) answers false and the run ends as
+    // cancelled. The window sets none.
+    std::function<bool()> MayStartFlashing;
 
 private:
     // Runs an engine function with this window's flash context.

@@ -69,6 +69,7 @@ EDriveIndex TMainForm::SelectedDrive() const
 void TMainForm::BitBtn2Click()
 {
     LastUpdateOutcome = EUpdateOutcome::Running;
+    LastFailureText.clear();
     // 1, 2.
     LockForUpdate();
     const int item = SelDevice.ItemIndex();
@@ -143,6 +144,12 @@ void TMainForm::BitBtn2Click()
         ListBox1.Repaint();
     }
 
+    if (MayStartFlashing && !MayStartFlashing()) {
+        UnlockAfterUpdate();
+        LastUpdateOutcome = EUpdateOutcome::Cancelled;
+        return;
+    }
+
     // 5.
     SelectErrorMessages(Silent);
 
@@ -163,6 +170,7 @@ void TMainForm::BitBtn2Click()
             Application.ShowMessage("Atapi Flash not support!");
             UnlockAfterUpdate();
             LastUpdateOutcome = EUpdateOutcome::NotSupported;
+            LastFailureText = "Atapi Flash not support!";
             return;
         }
         if (!Silent) AddLogLine("Updating");

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/main_form.h"
 #include "main/console/console_run.h"
@@ -23,11 +24,16 @@
 
 namespace {
 
-int PrintVersion()
+std::string VersionLine()
 {
     const auto& image = yfs::PayloadImage;
-    std::printf("yfs-updater %s %s\n", reinterpret_cast<const char*>(image.ProgramVersionText.data()),
-                reinterpret_cast<const char*>(image.ProgramDateText.data()));
+    return std::string("yfs-updater ") + reinterpret_cast<const char*>(image.ProgramVersionText.data()) + " " +
+           reinterpret_cast<const char*>(image.ProgramDateText.data());
+}
+
+int PrintVersion()
+{
+    std::printf("%s\n", VersionLine().c_str());
     return 0;
 }
 
@@ -47,19 +53,18 @@ std::unique_ptr<yfs::TMainForm> CreateUpdaterForm(yfs::ui::IApplication& applica
     return form;
 }
 
-// --console [--yes] [FILE]
+// --console [switches] [FILE]
 int RunConsole(int argc, char** argv)
 {
-    yfs::console::SConsoleOptions options;
-    for (int i = 2; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--yes") == 0 || std::strcmp(argv[i], "-y") == 0)
-            options.Yes = true;
-        else if (argv[i][0] != '-' && !options.File)
-            options.File = argv[i];
-        else
-            return PrintUsage(argv[i]);
-    }
-    return yfs::console::RunConsoleUpdate(options);
+    yfs::console::SConsoleProgram program;
+    program.Settings = yfs::LoadParameters();
+    program.VersionLine = VersionLine();
+    program.MakeForm = [](yfs::ui::IApplication& application) { return yfs::MakeUpdaterForm(application); };
+    // The drives are found once, before the window is created.
+    yfs::TAtapiImp transport;
+    yfs::TScopedAtapiTransport use(transport);
+    return yfs::console::RunConsole(std::vector<std::string>(argv + 2, argv + argc), program,
+                                    yfs::console::StandardConsoleIo());
 }
 
 // Whether the user sees `control`: it and every control it stands in are visible.
@@ -119,16 +124,14 @@ int PrintUsage(const char* unknown)
 {
     std::fprintf(stderr,
                  "yfs-updater: unknown option %s\n"
-                 "usage: yfs-updater [--version | --settings | --startup | --console --yes [FILE]]\n"
+                 "usage: yfs-updater [--version | --settings | --startup | --console [switches] [FILE]]\n"
                  "  (no option)  open the updater window\n"
                  "  --version    print the program version and date\n"
                  "  --settings   print the settings this updater starts with\n"
                  "  --startup    start without a window and print what the window would show\n"
-                 "  --console --yes [FILE]\n"
-                 "               run the update without a window: start up as the window does (FILE\n"
-                 "               loaded as the Load button does), press Start on the first drive\n"
-                 "               offered, answer every question affirmatively but the restart (No),\n"
-                 "               print what the window shows; exit 0 only when the update completed\n",
+                 "  --console [switches] [FILE]\n"
+                 "               run the update without a window, asking the questions on the terminal\n"
+                 "               (-y answers them); yfs-updater --console --help lists the switches\n",
                  unknown);
     return 2;
 }

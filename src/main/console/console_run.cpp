@@ -1,15 +1,34 @@
 #include "main/console/console_run.h"
 
-#include <cstdio>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
-#include "drive/atapi_transport.h"
+#include <algorithm>
+#include <optional>
+
+#include "config/file_utils.h"
+#include "main/console/console_interrupt.h"
+#include "main/console/console_options.h"
+#include "main/console/console_prompt.h"
+#include "main/console/console_summary.h"
 #include "main/console/console_view.h"
-#include "main/updater_form.h"
 #include "ui/scripted_application.h"
 
 namespace yfs::console {
 
 namespace {
+
+constexpr const char* Name = "yfs-updater --console";
+// The start-up failures that mean there is no drive to flash, not a firmware at fault.
+constexpr const char* NoFittingDriveTexts[] = {"The drive and firmware file don't match!!", "No Drive found !"};
+
+int TerminalColumns(int fd)
+{
+    if (::isatty(fd) == 0) return 0;
+    struct winsize size {};
+    if (::ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+    return 80;
+}
 
 const char* OutcomeText(TMainForm::EUpdateOutcome outcome)
 {
@@ -26,69 +45,266 @@ const char* OutcomeText(TMainForm::EUpdateOutcome outcome)
     }
 }
 
-}  // namespace
-
-int RunConsoleUpdate(const SConsoleOptions& options)
+bool IsYesNo(const ui::SShownBox& box)
 {
-    if (!options.Yes) {
-        std::fprintf(stderr, "yfs-updater --console: add --yes to answer the questions of the update run\n");
-        return 2;
-    }
-    ui::TScriptedApplication application;
-    TAtapiImp transport;
-    TScopedAtapiTransport useTransport(transport);
-    std::unique_ptr<TMainForm> owned = MakeUpdaterForm(application);
-    TMainForm& form = *owned;
-    TConsoleView view(form.ListBox1, form.ProgressBar1, stdout);
-    form.SetObserver(&view);
+    return (box.Flags & 0x0F) == ui::MB_YESNO;
+}
 
-    int discAnswers = 0;
-    bool discStayed = false;
-    application.Answer = [&](const ui::SShownBox& box) {
-        if (box.Text == RestartQuestion) return ui::IDNO;
-        if (box.Text == RemoveDiscQuestion && ++discAnswers > DiscRemovalAnswers) {
-            discStayed = true;
+// One console update: the window on the scripted application, the view that prints it, and what
+// the run has said so far.
+class TConsoleUpdate {
+public:
+    TConsoleUpdate(const SConsoleOptions& options, const SConsoleProgram& program, const SConsoleIo& io)
+        : options_(options),
+          io_(io),
+          viewOut_(options.Json ? io.Err : io.Out),
+          form_(program.MakeForm(application_)),
+          view_(form_->ListBox1, form_->ProgressBar1, viewOut_, options.Json ? io.ErrColumns : io.OutColumns)
+    {
+        summary_.File = options.File;
+        form_->SetObserver(&view_);
+        application_.Answer = [this](const ui::SShownBox& box) { return Answer(box); };
+        application_.Shown = [this](const ui::SShownBox& box, int answer) { view_.BoxShown(box, answer); };
+        form_->MayStartFlashing = [this] { return interrupt_.BeginFlashing(); };
+    }
+
+    ~TConsoleUpdate()
+    {
+        form_->SetObserver(nullptr);
+    }
+
+    int Run();
+
+private:
+    int Answer(const ui::SShownBox& box);
+    int StartUp();
+    std::optional<std::size_t> ChooseDrive();
+    int Finish(int code, const std::string& outcome, const std::optional<std::string>& failure);
+    void Complain(const std::string& text) const;
+
+    const SConsoleOptions& options_;
+    const SConsoleIo& io_;
+    std::FILE* viewOut_;
+    ui::TScriptedApplication application_;
+    std::unique_ptr<TMainForm> form_;
+    TConsoleView view_;
+    TInterruptGuard interrupt_;
+    SConsoleSummary summary_;
+    int discAnswers_ = 0;
+    bool discStayed_ = false;
+    bool stopped_ = false;                 // Ctrl-C, heard at a question
+    bool cancelledOnTerminal_ = false;     // the terminal's input ended at a question
+    std::optional<std::string> unanswered_; // a question nobody was there to answer
+    bool restartDeclinedUnasked_ = false;
+};
+
+void TConsoleUpdate::Complain(const std::string& text) const
+{
+    std::fprintf(io_.Err, "%s: %s\n", Name, text.c_str());
+    std::fflush(io_.Err);
+}
+
+int TConsoleUpdate::Answer(const ui::SShownBox& box)
+{
+    const int affirmative = IsYesNo(box) ? ui::IDYES : ui::IDOK;
+    const int negative = IsYesNo(box) ? ui::IDNO : ui::IDCANCEL;
+    if (interrupt_.StopRequested() && !interrupt_.Flashing()) {
+        stopped_ = true;
+        return negative;
+    }
+    const bool restart = box.Text == RestartQuestion;
+    if (restart && options_.Restart) return ui::IDYES;
+    if (options_.Yes) {
+        if (restart) return ui::IDNO;
+        if (box.Text == RemoveDiscQuestion && ++discAnswers_ > DiscRemovalAnswers) {
+            discStayed_ = true;
             return ui::IDCANCEL;
         }
-        return (box.Flags & 0x0F) == ui::MB_YESNO ? ui::IDYES : ui::IDOK;
-    };
-    application.Shown = [&view](const ui::SShownBox& box, int answer) { view.BoxShown(box, answer); };
-
-    form.FormCreate();
-    if (!application.ShowMainForm || application.Terminated) {
-        std::fprintf(stderr, "yfs-updater --console: another instance of this updater runs\n");
-        return 1;
+        return affirmative;
     }
-    std::printf("caption: %s\n", form.Caption().c_str());
-    if (options.File) {
-        application.DialogAnswers.push_back(*options.File);
+    if (io_.InTerminal) {
+        view_.ClearProgressLine();
+        const SPromptResult result = AskOnTerminal(box, io_.In, io_.Err, interrupt_.Flashing());
+        if (result.End == EPromptEnd::Answered) return result.Answer;
+        if (result.End == EPromptEnd::Interrupted)
+            stopped_ = true;
+        else
+            cancelledOnTerminal_ = true;
+        return negative;
+    }
+    // Nobody to ask. The restart is never done unasked; any other question stops the run.
+    if (restart)
+        restartDeclinedUnasked_ = true;
+    else if (!unanswered_)
+        unanswered_ = box.Text;
+    return negative;
+}
+
+int TConsoleUpdate::Finish(int code, const std::string& outcome, const std::optional<std::string>& failure)
+{
+    view_.Say("outcome: " + outcome);
+    if (options_.Json) {
+        summary_.Outcome = outcome;
+        summary_.Failure = failure;
+        summary_.ExitCode = code;
+        summary_.Log = view_.LogSeen();
+        std::fprintf(io_.Out, "%s\n", SummaryJson(summary_).c_str());
+        std::fflush(io_.Out);
+    }
+    form_->FormClose();
+    return code;
+}
+
+// The drive the switches name, as its place in the selector.
+std::optional<std::size_t> TConsoleUpdate::ChooseDrive()
+{
+    const std::vector<EDriveIndex>& drives = form_->MatchedDrives;
+    if (options_.Drive < 0) return std::size_t{0};
+    const auto at = std::find(drives.begin(), drives.end(), static_cast<EDriveIndex>(options_.Drive));
+    if (at == drives.end()) return std::nullopt;
+    return static_cast<std::size_t>(at - drives.begin());
+}
+
+int TConsoleUpdate::Run()
+{
+    TMainForm& form = *form_;
+    form.FormCreate();
+    if (!application_.ShowMainForm || application_.Terminated) {
+        // A refused lock has said why on standard error.
+        if (platform::LastLockRefusal().empty()) Complain("another instance of this updater runs");
+        form.FormClose();
+        return ExitFailed;
+    }
+    view_.Say("caption: " + form.Caption());
+    if (options_.File && form.UpdaterMode) {
+        Complain("this updater carries its own firmware and loads no file: leave out \"" + *options_.File + "\"");
+        return Finish(ExitUsage, "not run", std::nullopt);
+    }
+    const bool startedReady = form.BitBtn2.Enabled();
+    if (options_.File) {
+        application_.DialogAnswers.push_back(*options_.File);
         form.BitBtn1Click();
     }
-    for (std::size_t i = 0; i < form.SelDevice.Items().size(); ++i)
-        std::printf("drive[%zu]: %s\n", i, form.SelDevice.Items()[i].c_str());
-    if (!form.Edit1.Text().empty()) std::printf("firmware: %s\n", form.Edit1.Text().c_str());
-    if (!form.Edit2.Text().empty()) std::printf("checksum: %s\n", form.Edit2.Text().c_str());
-    if (!form.BitBtn2.Enabled() || form.SelDevice.Items().empty()) {
-        std::fprintf(stderr, "yfs-updater --console: nothing to flash: Start is not enabled\n");
-        form.FormClose();
-        return 1;
+    // The drives on offer: those the firmware fits, by the index -n takes.
+    if (!form.MatchedDrives.empty())
+        for (std::size_t i = 0; i < form.MatchedDrives.size() && i < form.SelDevice.Items().size(); ++i)
+            view_.Say("drive " + std::to_string(form.MatchedDrives[i]) + ": " + form.SelDevice.Items()[i]);
+    summary_.FirmwareIdentity = form.Edit1.Text();
+    summary_.FirmwareCheckSum = form.Edit2.Text();
+    if (!form.Edit1.Text().empty()) view_.Say("firmware: " + form.Edit1.Text());
+    if (!form.Edit2.Text().empty()) view_.Say("checksum: " + form.Edit2.Text());
+    if (interrupt_.StopRequested()) return Finish(ExitStopped, "stopped", std::nullopt);
+
+    if (!form.BitBtn2.Enabled() || form.MatchedDrives.empty()) {
+        if (!form.UpdaterMode && !options_.File && !startedReady) {
+            Complain("this updater carries no firmware: name the .yfs or .cvt file to flash");
+            return Finish(ExitUsage, "not run", std::nullopt);
+        }
+        const std::string reason = application_.Boxes.empty() ? std::string("Start is not enabled")
+                                                               : application_.Boxes.back().Text;
+        const bool noDrive = std::find(std::begin(NoFittingDriveTexts), std::end(NoFittingDriveTexts), reason) !=
+                             std::end(NoFittingDriveTexts);
+        Complain("nothing to flash: " + reason);
+        return Finish(noDrive ? ExitNothingToDo : ExitFailed, noDrive ? "no fitting drive" : "not run", reason);
     }
-    form.SelDevice.Choose(0);
-    std::printf("start: drive[0]\n");
-    std::fflush(stdout);
+
+    const std::optional<std::size_t> place = ChooseDrive();
+    if (!place) {
+        std::string offered;
+        for (EDriveIndex d : form.MatchedDrives) offered += (offered.empty() ? "" : ", ") + std::to_string(d);
+        const std::string reason = "drive " + std::to_string(options_.Drive) +
+                                   " is not one this firmware fits (drives offered: " + offered + ")";
+        Complain(reason);
+        return Finish(ExitNothingToDo, "no fitting drive", reason);
+    }
+    form.SelDevice.Choose(static_cast<int>(*place));
+    summary_.DriveIndex = static_cast<int>(form.MatchedDrives[*place]);
+    summary_.DriveLine = form.SelDevice.Items()[*place];
+
+    // The switches, where the window's menu would have set them.
+    form.Silent = options_.Silent;
+    form.EraseReservedBlocks = options_.EraseReservedBlocks;
+    form.EraseUnusedBlocks = !options_.KeepUnusedBlocks;
+
+    view_.Say("start: drive " + std::to_string(*summary_.DriveIndex));
     form.BitBtn2.Click();
 
     const TMainForm::EUpdateOutcome outcome = form.LastUpdateOutcome;
-    if (discStayed)
-        std::fprintf(stderr, "yfs-updater --console: the disc is still in the drive after %d answers: "
-                             "remove it and start again\n", DiscRemovalAnswers);
-    const bool complete = outcome == TMainForm::EUpdateOutcome::Complete && !discStayed;
-    std::printf("outcome: %s\n", OutcomeText(outcome));
-    if (!complete && !form.LastFailureText.empty())
-        std::fprintf(stderr, "yfs-updater --console: %s\n", form.LastFailureText.c_str());
-    form.FormClose();
-    form.SetObserver(nullptr);
-    return complete ? 0 : 1;
+    const bool complete = outcome == TMainForm::EUpdateOutcome::Complete && !discStayed_;
+    summary_.Verified = complete && form.Verify && !form.Firmware.CvtMode;
+    if (stopped_ || (interrupt_.StopRequested() && !interrupt_.Flashing())) {
+        Complain("stopped by Ctrl-C before the flash began: nothing was written to the drive");
+        return Finish(ExitStopped, "stopped", std::nullopt);
+    }
+    if (unanswered_) {
+        Complain("stopped at a question with no terminal to ask it on (-y answers the questions): " + *unanswered_);
+        return Finish(ExitUsage, OutcomeText(outcome), *unanswered_);
+    }
+    if (restartDeclinedUnasked_)
+        Complain("the restart question was answered No: no terminal to ask it on (--restart answers Yes)");
+    if (discStayed_) {
+        const std::string text = "the disc is still in the drive after " + std::to_string(DiscRemovalAnswers) +
+                                 " answers: remove it and start again";
+        Complain(text);
+        return Finish(ExitFailed, OutcomeText(outcome), text);
+    }
+    if (complete) return Finish(ExitFlashed, OutcomeText(outcome), std::nullopt);
+    std::string failure = form.LastFailureText;
+    if (failure.empty()) failure = cancelledOnTerminal_ ? "no answer: the terminal's input ended" : OutcomeText(outcome);
+    Complain(failure);
+    return Finish(ExitFailed, OutcomeText(outcome), failure);
+}
+
+int RunUpdate(const SConsoleOptions& options, const SConsoleProgram& program, const SConsoleIo& io)
+{
+    TConsoleUpdate update(options, program, io);
+    return update.Run();
+}
+
+}  // namespace
+
+SConsoleIo StandardConsoleIo()
+{
+    SConsoleIo io;
+    io.In = STDIN_FILENO;
+    io.InTerminal = ::isatty(STDIN_FILENO) != 0;
+    io.Out = stdout;
+    io.OutColumns = TerminalColumns(STDOUT_FILENO);
+    io.Err = stderr;
+    io.ErrColumns = TerminalColumns(STDERR_FILENO);
+    return io;
+}
+
+int RunConsole(const std::vector<std::string>& arguments, const SConsoleProgram& program, const SConsoleIo& io)
+{
+    const SConsoleCommand command = ParseConsoleArguments(arguments, program.Settings);
+    if (!command.Error.empty()) {
+        std::fprintf(io.Err, "%s: %s\n", Name, command.Error.c_str());
+        if (program.Settings.ArgumentEnabled.h) std::fprintf(io.Err, "Try '%s --help'.\n", Name);
+        return ExitUsage;
+    }
+    const SConsoleOptions& options = command.Options;
+    switch (options.Action) {
+    case EConsoleAction::Help:
+        for (const std::string& line : ConsoleHelpLines(program.Settings)) std::fprintf(io.Out, "%s\n", line.c_str());
+        return ExitFlashed;
+    case EConsoleAction::Version:
+        std::fprintf(io.Out, "%s\n", program.VersionLine.c_str());
+        return ExitFlashed;
+    case EConsoleAction::OutputDefaultParameterFile:
+        // The writer gives no result: what reached the file says whether it worked.
+        WriteDefaultParameterFile(options.ParameterFile);
+        if (GetFileLength(options.ParameterFile) == 0) {
+            std::fprintf(io.Err, "%s: could not write the default parameter file \"%s\"\n", Name,
+                         options.ParameterFile.c_str());
+            return ExitFailed;
+        }
+        std::fprintf(io.Out, "wrote the default parameter file %s\n", options.ParameterFile.c_str());
+        return ExitFlashed;
+    case EConsoleAction::Update:
+        break;
+    }
+    return RunUpdate(options, program, io);
 }
 
 }  // namespace yfs::console

@@ -1,24 +1,53 @@
 #pragma once
-// The update run without a window: `yfs-updater --console --yes [FILE]` starts exactly as the
-// window does, on the scripted application, loads FILE as the Load button does, selects the
-// first offered drive and presses Start. Every question gets its affirmative answer except the
-// restart, which is answered No. What the window would show is printed as it happens.
+// The update run without a window: `yfs-updater --console [switches] [FILE]` starts exactly as
+// the window does, on the scripted application, loads FILE as the Load button does, selects the
+// drive and presses Start. Questions are asked on the terminal, or answered by -y; what the
+// window would show is printed as it happens.
 
-#include <optional>
+#include <cstdio>
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
+
+#include "app/main_form.h"
+#include "config/parameters.h"
 
 namespace yfs::console {
 
-struct SConsoleOptions {
-    bool Yes = false;                 // answer the questions (the only way this run can go on)
-    std::optional<std::string> File;  // a .yfs or .cvt file to load first
+// Exit codes a script can use.
+inline constexpr int ExitFlashed = 0;       // flashed, and verified when the settings ask for it
+inline constexpr int ExitFailed = 1;        // the failure text is on standard error
+inline constexpr int ExitUsage = 2;         // a bad command line, or a question with no one to answer it
+inline constexpr int ExitNothingToDo = 3;   // no drive fits the firmware
+inline constexpr int ExitStopped = 130;     // Ctrl-C before the flash began
+
+// How often the disc-removal question is answered OK before a run with -y gives up on a disc
+// that stays in the drive.
+inline constexpr int DiscRemovalAnswers = 3;
+
+// The program a console run belongs to.
+struct SConsoleProgram {
+    SParameter Settings;      // what the switches and their defaults come from
+    std::string VersionLine;  // what -v prints
+    // The main window on these settings and payload, not yet created.
+    std::function<std::unique_ptr<TMainForm>(ui::IApplication&)> MakeForm;
 };
 
-// Exit codes: 0 when the run ended complete, 1 otherwise, 2 for a usage error.
-int RunConsoleUpdate(const SConsoleOptions& options);
+// Where a console run reads and writes. A column count of 0 means the stream is no terminal.
+struct SConsoleIo {
+    int In = 0;
+    bool InTerminal = false;
+    std::FILE* Out = stdout;
+    int OutColumns = 0;
+    std::FILE* Err = stderr;
+    int ErrColumns = 0;
+};
 
-// How often the disc-removal question is answered OK before the run gives up on a disc that
-// stays in the drive.
-inline constexpr int DiscRemovalAnswers = 3;
+// The terminal's standard streams as they are.
+SConsoleIo StandardConsoleIo();
+
+// Runs the arguments that follow `--console`; gives the exit code.
+int RunConsole(const std::vector<std::string>& arguments, const SConsoleProgram& program, const SConsoleIo& io);
 
 }  // namespace yfs::console

@@ -8,8 +8,9 @@
 namespace yfs::console {
 
 namespace {
-constexpr int ProgressSteps = 4;  // quarters: enough to follow, few enough to read
-}
+constexpr int PlainProgressSteps = 4;  // quarters: enough to follow, few enough to read
+constexpr int BarCells = 20;
+}  // namespace
 
 const char* AnswerName(int answer)
 {
@@ -22,12 +23,48 @@ const char* AnswerName(int answer)
     }
 }
 
+std::string ProgressLine(int position, int max, const std::string& current, int columns)
+{
+    max = std::max(max, 1);
+    position = std::clamp(position, 0, max);
+    const int filled = static_cast<int>(static_cast<long long>(position) * BarCells / max);
+    const int percent = static_cast<int>(static_cast<long long>(position) * 100 / max);
+    char numbers[64];
+    std::snprintf(numbers, sizeof numbers, "] %3d%% %d/%d", percent, position, max);
+    std::string line = "[" + std::string(static_cast<std::size_t>(filled), '#') +
+                       std::string(static_cast<std::size_t>(BarCells - filled), '-') + numbers;
+    // A log line is shown on one line: control characters become blanks.
+    std::string text = current;
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+    if (!text.empty()) line += "  " + text;
+    // One column short of the width, so the cursor never wraps to a new line.
+    const std::size_t room = static_cast<std::size_t>(std::max(columns - 1, 1));
+    if (line.size() > room) line.resize(room);
+    return line;
+}
+
 void TConsoleView::ControlChanged(ui::TControl& control)
 {
     if (&control == &log_)
         PrintNewLogLines();
     else if (&control == &progress_)
         PrintProgress();
+}
+
+void TConsoleView::Say(const std::string& line)
+{
+    ClearProgressLine();
+    std::fprintf(out_, "%s\n", line.c_str());
+    std::fflush(out_);
+}
+
+void TConsoleView::ClearProgressLine()
+{
+    if (!Terminal() || !progressDrawn_) return;
+    std::fputs("\r\033[K", out_);
+    std::fflush(out_);
+    progressDrawn_ = false;
 }
 
 void TConsoleView::PrintNewLogLines()
@@ -45,27 +82,62 @@ void TConsoleView::PrintNewLogLines()
             break;
         }
     }
-    for (std::size_t i = kept; i < lines.size(); ++i) std::fprintf(out_, "log: %s\n", EscapeSettingText(lines[i]).c_str());
-    std::fflush(out_);
+    const bool hadProgressLine = progressDrawn_;
+    ClearProgressLine();
+    for (std::size_t i = kept; i < lines.size(); ++i) {
+        logSeen_.push_back(lines[i]);
+        if (Terminal())
+            std::fprintf(out_, "%s\n", lines[i].c_str());
+        else
+            std::fprintf(out_, "log: %s\n", EscapeSettingText(lines[i]).c_str());
+    }
     shownLines_ = lines;
+    if (hadProgressLine) DrawProgressLine();
+    std::fflush(out_);
 }
 
 void TConsoleView::PrintProgress()
 {
+    if (Terminal()) {
+        DrawProgressLine();
+        return;
+    }
     const int max = std::max(progress_.Max, 1);
     const int position = progress_.Position();
-    const int step = static_cast<int>(static_cast<long long>(position) * ProgressSteps / max);
+    const int step = static_cast<int>(static_cast<long long>(position) * PlainProgressSteps / max);
     if (step == shownStep_) return;
     shownStep_ = step;
     std::fprintf(out_, "progress: %d/%d\n", position, progress_.Max);
     std::fflush(out_);
 }
 
+void TConsoleView::DrawProgressLine()
+{
+    const std::string current = shownLines_.empty() ? std::string() : shownLines_.back();
+    // Redrawn only when the percentage or the log line changes: a read-back moves the bar
+    // thousands of times.
+    const int max = std::max(progress_.Max, 1);
+    const int percent = static_cast<int>(static_cast<long long>(std::clamp(progress_.Position(), 0, max)) * 100 / max);
+    if (progressDrawn_ && percent == drawnPercent_ && current == drawnText_) return;
+    std::fprintf(out_, "\r\033[K%s", ProgressLine(progress_.Position(), progress_.Max, current, columns_).c_str());
+    std::fflush(out_);
+    progressDrawn_ = true;
+    drawnPercent_ = percent;
+    drawnText_ = current;
+}
+
 void TConsoleView::BoxShown(const ui::SShownBox& box, int answer)
 {
     const bool question = (box.Flags & 0x0F) != ui::MB_OK;
-    std::fprintf(out_, "%s: %s: %s%s%s\n", question ? "question" : "box", EscapeSettingText(box.Caption).c_str(),
-                 EscapeSettingText(box.Text).c_str(), question ? " -> " : "", question ? AnswerName(answer) : "");
+    ClearProgressLine();
+    if (Terminal()) {
+        // A question asked on the terminal has been seen there already.
+        std::fprintf(out_, "%s%s: %s%s%s\n", question ? "? " : "", box.Caption.c_str(), box.Text.c_str(),
+                     question ? " -> " : "", question ? AnswerName(answer) : "");
+    } else {
+        std::fprintf(out_, "%s: %s: %s%s%s\n", question ? "question" : "box", EscapeSettingText(box.Caption).c_str(),
+                     EscapeSettingText(box.Text).c_str(), question ? " -> " : "", question ? AnswerName(answer) : "");
+    }
     std::fflush(out_);
 }
 

@@ -1,6 +1,11 @@
 #pragma once
-// What the window shows, printed as it happens: new log lines, the progress bar's position (in
-// quarters), and every message box and question with the answer it got.
+// What the window shows, printed as it happens: new log lines, the progress bar, and every
+// message box and question with the answer it got.
+//
+// Plain lines ("log: ...", "progress: N/MAX" in quarters, "box: ...", "question: ... -> OK") when
+// the output is a file or a pipe. On a terminal the log lines are printed as they are and the
+// progress bar is one line at the bottom, redrawn in place: the bar's position against its max,
+// with the current log line.
 
 #include <cstdio>
 #include <string>
@@ -13,23 +18,43 @@ namespace yfs::console {
 
 class TConsoleView final : public ui::IControlObserver {
 public:
-    TConsoleView(ui::TListBox& log, ui::TProgressBar& progress, std::FILE* out) : log_(log), progress_(progress), out_(out) {}
+    // `columns` is the terminal's width; 0 for plain lines.
+    TConsoleView(ui::TListBox& log, ui::TProgressBar& progress, std::FILE* out, int columns = 0)
+        : log_(log), progress_(progress), out_(out), columns_(columns)
+    {
+    }
 
     void ControlChanged(ui::TControl& control) override;
     void BoxShown(const ui::SShownBox& box, int answer);
+    // A line of this front end's own ("caption: ...", "start: ...").
+    void Say(const std::string& line);
+    // Takes the progress line off the terminal, before something else writes to it (a question).
+    void ClearProgressLine();
+    // Every log line the run showed, in order, including those the window cleared since.
+    const std::vector<std::string>& LogSeen() const { return logSeen_; }
 
 private:
     void PrintNewLogLines();
     void PrintProgress();
+    void DrawProgressLine();
+    bool Terminal() const { return columns_ > 0; }
 
     ui::TListBox& log_;
     ui::TProgressBar& progress_;
     std::FILE* out_;
+    int columns_;
     std::vector<std::string> shownLines_;
+    std::vector<std::string> logSeen_;
     int shownStep_ = -1;
+    bool progressDrawn_ = false;
+    int drawnPercent_ = -1;
+    std::string drawnText_;
 };
 
 // The answer's button name: OK, Cancel, Yes or No.
 const char* AnswerName(int answer);
+
+// The progress line for a terminal this wide: "[#####-----]  50% 2048/4096  current log line".
+std::string ProgressLine(int position, int max, const std::string& current, int columns);
 
 }  // namespace yfs::console

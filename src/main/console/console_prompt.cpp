@@ -1,0 +1,71 @@
+#include "main/console/console_prompt.h"
+
+#include <cctype>
+#include <cerrno>
+#include <string>
+#include <unistd.h>
+
+#include "ui/application.h"
+
+namespace yfs::console {
+
+namespace {
+
+bool YesNo(unsigned flags)
+{
+    return (flags & 0x0F) == ui::MB_YESNO;
+}
+
+std::string Trimmed(const char* typed)
+{
+    std::string text;
+    for (const char* c = typed; *c != 0; ++c)
+        if (!std::isspace(static_cast<unsigned char>(*c))) text += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+    return text;
+}
+
+}  // namespace
+
+std::optional<int> ButtonNamed(const char* typed, unsigned flags)
+{
+    const std::string word = Trimmed(typed);
+    if (YesNo(flags)) {
+        if (word == "y" || word == "yes") return ui::IDYES;
+        if (word == "n" || word == "no") return ui::IDNO;
+    } else {
+        if (word == "o" || word == "ok") return ui::IDOK;
+        if (word == "c" || word == "cancel") return ui::IDCANCEL;
+    }
+    return std::nullopt;
+}
+
+SPromptResult AskOnTerminal(const ui::SShownBox& box, int in, std::FILE* out, bool keepAskingOnInterrupt)
+{
+    const char* buttons = YesNo(box.Flags) ? "[yes/no]" : "[ok/cancel]";
+    std::fprintf(out, "\n%s: %s\n", box.Caption.c_str(), box.Text.c_str());
+    for (;;) {
+        std::fprintf(out, "%s ", buttons);
+        std::fflush(out);
+        std::string line;
+        for (;;) {
+            char c = 0;
+            const ssize_t got = ::read(in, &c, 1);
+            if (got == 1) {
+                if (c == '\n') break;
+                line += c;
+                continue;
+            }
+            if (got < 0 && errno == EINTR) {
+                if (keepAskingOnInterrupt) continue;
+                std::fprintf(out, "\n");
+                return {EPromptEnd::Interrupted, 0};
+            }
+            std::fprintf(out, "\n");
+            return {EPromptEnd::EndOfInput, 0};
+        }
+        if (const auto answer = ButtonNamed(line.c_str(), box.Flags)) return {EPromptEnd::Answered, *answer};
+        std::fprintf(out, "Type %s.\n", YesNo(box.Flags) ? "yes or no" : "ok or cancel");
+    }
+}
+
+}  // namespace yfs::console

@@ -1,0 +1,26 @@
+#pragma once
+// The one JSON object `--json` prints when a console run ends.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace yfs::console {
+
+struct SConsoleSummary {
+    std::optional<int> DriveIndex;    // the drive the run was for
+    std::string DriveLine;            // its line in the drive selector
+    std::string FirmwareIdentity;     // model, revision and vendor text, or the CVT model text
+    std::string FirmwareCheckSum;     // four hexadecimal digits as the window shows them
+    std::optional<std::string> File;  // the file loaded, in file mode
+    std::string Outcome;
+    std::optional<std::string> Failure;
+    bool Verified = false;            // the flash was read back (or check-summed) and matched
+    int ExitCode = 0;
+    std::vector<std::string> Log;
+};
+
+// One line of JSON. Texts are taken byte for byte; a byte that is not UTF-8 becomes U+FFFD.
+std::string SummaryJson(const SConsoleSummary& summary);
+
+}  // namespace yfs::console
