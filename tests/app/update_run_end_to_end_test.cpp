@@ -20,6 +20,7 @@
 #include "firmware/identity_image.h"
 #include "platform/restart.h"
 #include "sim/flash/sim_flash_memory.h"
+#include "support/firmware_fixtures.h"
 #include "support/form_fixture.h"
 
 namespace yfs {
@@ -43,34 +44,14 @@ public:
     int Restarts = 0;
 };
 
-// A raw image carrying the identity of one revision (a second template too, as MTK6 firmware
-// is read from it).
 std::vector<std::uint8_t> RawImage(const std::string& revision, std::uint32_t seed, std::uint32_t size)
 {
-    SIdentityImageSpec recipe;
-    recipe.Size = size;
-    recipe.Model = Model;
-    recipe.Revision = revision;
-    recipe.VendorInfo = "051201";
-    recipe.HardwareIdBlockId = "A3";
-    recipe.SecondRevision = revision;
-    recipe.Seed = seed;
-    return MakeIdentityImage(recipe);
+    return test::FlashingImage(revision, seed, size, Model);
 }
 
-// The container of a family: the MTK write command carries at most 65 534 bytes of a bank, so
-// the MTK and MTK3 banks are that long (the last two bytes of each 64 KiB stay zero).
 std::vector<std::uint8_t> Container(std::uint8_t type, const std::vector<std::uint8_t>& raw)
 {
-    SContainerSpec recipe;
-    recipe.ScrambleMode = 2;
-    recipe.AtapiFlashType = type;
-    recipe.IdeFlashType = 4;
-    const bool shortBanks = type == 1 || type == 3 || type == 4 || type == 5;
-    for (std::uint32_t at = 0; at < raw.size(); at += 0x10000)
-        recipe.Banks.emplace_back(raw.begin() + at, raw.begin() + at + (shortBanks ? 65534 : 0x10000));
-    recipe.ReserveBlocks = {{0x1FD00, 0x300}};
-    return BuildContainer(recipe).Bytes;
+    return test::FlashingContainer(type, raw);
 }
 
 struct SFamily {

@@ -43,4 +43,36 @@ inline std::vector<std::uint8_t> CvtFile(std::size_t blocks = 2, const std::stri
     return BuildCvtFile(ident, data, 0x1234, 0x5678).Bytes;
 }
 
+// A raw image for a drive that really flashes: it carries the identity of one revision (in a
+// second template too, as MTK6 firmware is read from it).
+inline std::vector<std::uint8_t> FlashingImage(const std::string& revision, std::uint32_t seed, std::uint32_t size,
+                                               const std::string& model = "YOVA    DVD-RW YD-1608  ")
+{
+    SIdentityImageSpec recipe;
+    recipe.Size = size;
+    recipe.Model = model;
+    recipe.Revision = revision;
+    recipe.VendorInfo = "051201";
+    recipe.HardwareIdBlockId = "A3";
+    recipe.SecondRevision = revision;
+    recipe.Seed = seed;
+    return MakeIdentityImage(recipe);
+}
+
+// The container of a flash family for such an image: the MTK write command carries at most
+// 65 534 bytes of a bank, so the MTK and MTK3 banks are that long (the last two bytes of each
+// 64 KiB stay zero). One reserved range, 0x1FD00 + 0x300.
+inline std::vector<std::uint8_t> FlashingContainer(std::uint8_t type, const std::vector<std::uint8_t>& raw)
+{
+    SContainerSpec recipe;
+    recipe.ScrambleMode = 2;
+    recipe.AtapiFlashType = type;
+    recipe.IdeFlashType = 4;
+    const bool shortBanks = type == 1 || type == 3 || type == 4 || type == 5;
+    for (std::uint32_t at = 0; at < raw.size(); at += 0x10000)
+        recipe.Banks.emplace_back(raw.begin() + at, raw.begin() + at + (shortBanks ? 65534 : 0x10000));
+    recipe.ReserveBlocks = {{0x1FD00, 0x300}};
+    return BuildContainer(recipe).Bytes;
+}
+
 }  // namespace yfs::test

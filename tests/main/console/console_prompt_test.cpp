@@ -1,0 +1,107 @@
+// Questions typed on the terminal, and the JSON summary of a run.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "main/console/console_prompt.h"
+#include "main/console/console_summary.h"
+#include "ui/application.h"
+
+namespace yfs::console {
+namespace {
+
+TEST(ButtonNamed, TheButtonsOfTheBoxInAnyCase)
+{
+    const unsigned okCancel = ui::MB_OKCANCEL | ui::MB_ICONWARNING;
+    const unsigned yesNo = ui::MB_YESNO | ui::MB_ICONWARNING;
+    EXPECT_EQ(ButtonNamed("ok", okCancel), ui::IDOK);
+    EXPECT_EQ(ButtonNamed(" OK \r", okCancel), ui::IDOK);
+    EXPECT_EQ(ButtonNamed("o", okCancel), ui::IDOK);
+    EXPECT_EQ(ButtonNamed("Cancel", okCancel), ui::IDCANCEL);
+    EXPECT_EQ(ButtonNamed("c", okCancel), ui::IDCANCEL);
+    EXPECT_EQ(ButtonNamed("yes", okCancel), std::nullopt) << "not a button of this box";
+    EXPECT_EQ(ButtonNamed("YES", yesNo), ui::IDYES);
+    EXPECT_EQ(ButtonNamed("n", yesNo), ui::IDNO);
+    EXPECT_EQ(ButtonNamed("ok", yesNo), std::nullopt);
+    EXPECT_EQ(ButtonNamed("", yesNo), std::nullopt);
+    EXPECT_EQ(ButtonNamed("yess", yesNo), std::nullopt);
+}
+
+// A question asked with `typed` waiting on its input.
+SPromptResult Ask(const ui::SShownBox& box, const std::string& typed, std::string& shown)
+{
+    int fds[2];
+    EXPECT_EQ(::pipe(fds), 0);
+    EXPECT_EQ(::write(fds[1], typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+    ::close(fds[1]);
+    char* buffer = nullptr;
+    std::size_t size = 0;
+    std::FILE* out = open_memstream(&buffer, &size);
+    const SPromptResult result = AskOnTerminal(box, fds[0], out, false);
+    std::fclose(out);
+    shown.assign(buffer, size);
+    std::free(buffer);
+    // Nothing after the answer's line was taken.
+    char rest[64];
+    const ssize_t left = ::read(fds[0], rest, sizeof rest);
+    shown += "|rest=" + std::string(rest, left > 0 ? static_cast<std::size_t>(left) : 0);
+    ::close(fds[0]);
+    return result;
+}
+
+TEST(AskOnTerminal, AsksAgainUntilAButtonIsNamedAndTakesOnlyItsLine)
+{
+    const ui::SShownBox disc{"Please remove your disc from the tray and click OK to continue !", "Check",
+                             ui::MB_OKCANCEL | ui::MB_ICONWARNING, false};
+    std::string shown;
+    SPromptResult r = Ask(disc, "sure\nok\nnext\n", shown);
+    EXPECT_EQ(r.End, EPromptEnd::Answered);
+    EXPECT_EQ(r.Answer, ui::IDOK);
+    EXPECT_EQ(shown, "\nCheck: Please remove your disc from the tray and click OK to continue !\n"
+                     "[ok/cancel] Type ok or cancel.\n[ok/cancel] |rest=next\n");
+
+    const ui::SShownBox restart{"After flashing, the system must be restarted.\nClick Yes to reboot your system.",
+                                "Check", ui::MB_YESNO | ui::MB_ICONWARNING, false};
+    r = Ask(restart, "no\n", shown);
+    EXPECT_EQ(r.Answer, ui::IDNO);
+    EXPECT_EQ(shown, "\nCheck: After flashing, the system must be restarted.\nClick Yes to reboot your system.\n"
+                     "[yes/no] |rest=");
+
+    // The input ends before an answer: no button is taken for one.
+    r = Ask(restart, "maybe", shown);
+    EXPECT_EQ(r.End, EPromptEnd::EndOfInput);
+}
+
+TEST(SummaryJson, FieldsInOrderNullsForWhatIsMissingAndTextsKeptAsTheyAre)
+{
+    SConsoleSummary s;
+    s.DriveIndex = 1;
+    s.DriveLine = "YOVA    DVD-RW YD-1608   1.07 ";
+    s.FirmwareIdentity = "YOVA    DVD-RW YD-1608   1.08 051201";
+    s.FirmwareCheckSum = "44A1";
+    s.Outcome = "flash failed";
+    s.Failure = "Flash failed !";
+    s.ExitCode = 1;
+    s.Log = {"Updating", "say \"hi\"\n", std::string("caf\xE9", 4)};
+    EXPECT_EQ(SummaryJson(s),
+              "{\"drive\":{\"index\":1,\"line\":\"YOVA    DVD-RW YD-1608   1.07 \"},"
+              "\"firmware\":{\"identity\":\"YOVA    DVD-RW YD-1608   1.08 051201\",\"checksum\":\"44A1\",\"file\":null},"
+              "\"outcome\":\"flash failed\",\"failure\":\"Flash failed !\",\"verified\":false,\"exitCode\":1,"
+              "\"log\":[\"Updating\",\"say \\\"hi\\\"\\n\",\"caf\xEF\xBF\xBD\"]}");
+
+    SConsoleSummary none;
+    none.Outcome = "no fitting drive";
+    none.File = "new.cvt";
+    none.ExitCode = 3;
+    EXPECT_EQ(SummaryJson(none),
+              "{\"drive\":null,\"firmware\":{\"identity\":\"\",\"checksum\":\"\",\"file\":\"new.cvt\"},"
+              "\"outcome\":\"no fitting drive\",\"failure\":null,\"verified\":false,\"exitCode\":3,\"log\":[]}");
+}
+
+}  // namespace
+}  // namespace yfs::console

@@ -1,0 +1,348 @@
+// The console update run in this process, on the virtual clock, against a simulated MTK3 drive
+// that really flashes: questions typed on a pseudo-terminal, a run with no one to answer, and
+// Ctrl-C before and during the flash.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "main/console/console_interrupt.h"
+#include "main/console/console_run.h"
+#include "platform/restart.h"
+#include "support/firmware_fixtures.h"
+#include "support/form_fixture.h"
+
+namespace yfs::console {
+namespace {
+
+constexpr std::uint32_t ImageSize = 0x40000;
+const char* UpdaterSettings = "[Main]\r\nUpdater=1\r\n[Other settings]\r\nCheckSum=1\r\nHardwareID=1\r\nVerify=1\r\n";
+
+class TNoRestart final : public platform::IRestarter {
+public:
+    bool RestartComputer() override
+    {
+        ++Restarts;
+        return true;
+    }
+    int Restarts = 0;
+};
+
+// A stream that collects what is written to it.
+class TCapture {
+public:
+    TCapture() : file_(open_memstream(&buffer_, &size_)) {}
+    ~TCapture()
+    {
+        std::fclose(file_);
+        std::free(buffer_);
+    }
+    std::FILE* File() { return file_; }
+    std::string Text()
+    {
+        std::fflush(file_);
+        return std::string(buffer_, size_);
+    }
+
+private:
+    char* buffer_ = nullptr;
+    std::size_t size_ = 0;
+    std::FILE* file_;
+};
+
+class ConsoleRun : public test::FormTest {
+protected:
+    // The maker's MTK3 drive holding 1.07; the updater carries 1.08.
+    sim::TSimDrive& OldDrive(bool discInside)
+    {
+        sim::TSimDrive& drive = AddDrive();
+        sim::SFlashSetup setup;
+        setup.Size = ImageSize;
+        setup.Reserved = {{0x1FD00, 0x300}};
+        setup.InitImage = test::FlashingImage("1.07", 9, ImageSize);
+        EXPECT_EQ(drive.SetUpFlash("4", setup), "");
+        drive.BusyMs = 3000;
+        drive.DiscInTray = discInside;
+        drive.DiscTakenWhenOpened = true;
+        oldFlash_ = setup.InitImage;
+        return drive;
+    }
+
+    SConsoleProgram Program(const std::string& parameterText = UpdaterSettings)
+    {
+        Payload.Fill(EPayloadBuffer::Yfs1, test::FlashingContainer(4, test::FlashingImage("1.08", 3, ImageSize)));
+        SConsoleProgram program;
+        program.Settings = test::SettingsFromText(parameterText);
+        program.VersionLine = "yfs-updater test";
+        const SParameter settings = program.Settings;
+        program.MakeForm = [this, settings](ui::IApplication& application) {
+            application.Title = "yfs-updater";
+            return std::make_unique<TMainForm>(application, [settings] { return settings; }, Payload.Source());
+        };
+        return program;
+    }
+
+    int Run(const std::vector<std::string>& arguments, SConsoleIo io, const std::string& parameterText = UpdaterSettings)
+    {
+        StartTransport();
+        io.Out = Out.File();
+        if (io.Err == stderr) io.Err = Err.File();
+        return RunConsole(arguments, Program(parameterText), io);
+    }
+
+    static SConsoleIo NoTerminal()
+    {
+        SConsoleIo io;
+        io.In = ::open("/dev/null", O_RDONLY);
+        io.InTerminal = false;
+        return io;
+    }
+
+    bool Flashed(sim::TSimDrive& drive) const { return drive.FirmwareStarts == 1 && drive.Flash()->Bytes() != oldFlash_; }
+    bool Untouched(sim::TSimDrive& drive) const { return drive.FirmwareStarts == 0 && drive.Flash()->Bytes() == oldFlash_; }
+
+    TCapture Out;
+    TCapture Err;
+    TNoRestart Restarter;
+    platform::TScopedRestarter useRestarter_{Restarter};
+    std::vector<std::uint8_t> oldFlash_;
+};
+
+// A user at a pseudo-terminal: answers each question as it appears, with the next of its
+// answers, or ends the input (Ctrl-D) when it has none left.
+class TUserAtTerminal {
+public:
+    explicit TUserAtTerminal(std::vector<std::string> answers) : answers_(std::move(answers))
+    {
+        EXPECT_EQ(::openpty(&master_, &slave_, nullptr, nullptr, nullptr), 0);
+        thread_ = std::thread([this] { Answer(); });
+    }
+    ~TUserAtTerminal()
+    {
+        done_ = true;
+        if (thread_.joinable()) thread_.join();
+        ::close(master_);
+        ::close(slave_);
+        if (err_ != nullptr) std::fclose(err_);
+    }
+    SConsoleIo Io()
+    {
+        SConsoleIo io;
+        io.In = slave_;
+        io.InTerminal = ::isatty(slave_) != 0;
+        err_ = ::fdopen(::dup(slave_), "w");
+        io.Err = err_;
+        return io;
+    }
+    // What the terminal showed, once the run is over.
+    std::string Seen()
+    {
+        done_ = true;
+        if (thread_.joinable()) thread_.join();
+        return seen_;
+    }
+
+private:
+    void Answer()
+    {
+        std::size_t asked = 0;
+        while (!done_) {
+            pollfd p{master_, POLLIN, 0};
+            if (::poll(&p, 1, 20) <= 0) continue;
+            char chunk[512];
+            const ssize_t got = ::read(master_, chunk, sizeof chunk);
+            if (got <= 0) continue;
+            seen_.append(chunk, static_cast<std::size_t>(got));
+            std::size_t prompts = 0;
+            for (const char* prompt : {"[ok/cancel] ", "[yes/no] "})
+                for (std::size_t at = seen_.find(prompt); at != std::string::npos; at = seen_.find(prompt, at + 1))
+                    ++prompts;
+            for (; asked < prompts; ++asked) {
+                const std::string typed = asked < answers_.size() ? answers_[asked] + "\n" : "\x04";
+                EXPECT_EQ(::write(master_, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+            }
+        }
+    }
+
+    std::vector<std::string> answers_;
+    int master_ = -1;
+    int slave_ = -1;
+    std::FILE* err_ = nullptr;
+    std::string seen_;
+    std::atomic<bool> done_{false};
+    std::thread thread_;
+};
+
+struct SAnswersRow {
+    const char* Name;
+    bool Disc;
+    std::vector<std::string> Answers;
+    int Exit;
+    bool Flashes;
+    int Restarts;
+};
+
+class ConsoleQuestions : public ConsoleRun, public ::testing::WithParamInterface<SAnswersRow> {};
+
+TEST_P(ConsoleQuestions, OnAPseudoTerminalAreAnsweredAndTakeEffect)
+{
+    const SAnswersRow& row = GetParam();
+    sim::TSimDrive& drive = OldDrive(row.Disc);
+    TUserAtTerminal user(row.Answers);
+    const int exit = Run({}, user.Io());
+    const std::string seen = user.Seen();
+    EXPECT_EQ(exit, row.Exit) << Err.Text();
+    EXPECT_EQ(Flashed(drive), row.Flashes);
+    if (!row.Flashes) {
+        EXPECT_TRUE(Untouched(drive));
+    }
+    EXPECT_EQ(Restarter.Restarts, row.Restarts);
+    if (row.Disc) {
+        EXPECT_NE(seen.find("Check: Please remove your disc from the tray and click OK to continue !\r\n[ok/cancel] "),
+                  std::string::npos)
+            << seen;
+    }
+    if (row.Flashes) {
+        EXPECT_NE(seen.find("Check: After flashing, the system must be restarted.\r\nClick Yes to reboot your system.\r\n"
+                            "[yes/no] "),
+                  std::string::npos)
+            << seen;
+    }
+    EXPECT_NE(Out.Text().find(row.Flashes ? "outcome: complete\n" : "outcome: cancelled\n"), std::string::npos)
+        << Out.Text();
+}
+
+const SAnswersRow AnswerRows[] = {
+    {"DiscOutThenRestart", true, {"sure", "ok", "yes"}, ExitFlashed, true, 1},
+    {"CancelAtTheDisc", true, {"cancel"}, ExitFailed, false, 0},
+    {"NoDiscNoRestart", false, {"n"}, ExitFlashed, true, 0},
+    {"InputEndsAtTheDisc", true, {}, ExitFailed, false, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Answers, ConsoleQuestions, ::testing::ValuesIn(AnswerRows),
+                         [](const ::testing::TestParamInfo<SAnswersRow>& row) { return std::string(row.param.Name); });
+
+TEST_F(ConsoleRun, WithNoTerminalAndNoYesTheRunStopsAtTheFirstQuestion)
+{
+    sim::TSimDrive& drive = OldDrive(true);
+    EXPECT_EQ(Run({}, NoTerminal()), ExitUsage);
+    EXPECT_TRUE(Untouched(drive));
+    EXPECT_NE(Out.Text().find("question: Check: Please remove your disc from the tray and click OK to continue ! -> "
+                              "Cancel\n"),
+              std::string::npos);
+    EXPECT_EQ(Err.Text(), "yfs-updater --console: stopped at a question with no terminal to ask it on (-y answers the "
+                          "questions): Please remove your disc from the tray and click OK to continue !\n");
+}
+
+TEST_F(ConsoleRun, WithNoTerminalTheRestartIsNeverDoneUnasked)
+{
+    sim::TSimDrive& drive = OldDrive(false);
+    EXPECT_EQ(Run({}, NoTerminal()), ExitFlashed);
+    EXPECT_TRUE(Flashed(drive));
+    EXPECT_EQ(Restarter.Restarts, 0);
+    EXPECT_EQ(Err.Text(), "yfs-updater --console: the restart question was answered No: no terminal to ask it on "
+                          "(--restart answers Yes)\n");
+}
+
+TEST_F(ConsoleRun, YesAnswersTheQuestionsButTheRestartNeedsItsOwnSwitch)
+{
+    sim::TSimDrive& drive = OldDrive(true);
+    EXPECT_EQ(Run({"-y", "--restart"}, NoTerminal()), ExitFlashed) << Err.Text();
+    EXPECT_TRUE(Flashed(drive));
+    EXPECT_EQ(Restarter.Restarts, 1);
+    const std::string out = Out.Text();
+    EXPECT_NE(out.find("question: Check: Please remove your disc from the tray and click OK to continue ! -> OK\n"),
+              std::string::npos);
+    EXPECT_NE(out.find("start: drive 0\n"), std::string::npos);
+    EXPECT_NE(out.find("log: All Complete!\n"), std::string::npos);
+}
+
+TEST_F(ConsoleRun, AFileIsRefusedInUpdaterModeAndNeededInFileMode)
+{
+    OldDrive(false);
+    EXPECT_EQ(Run({"-y", "other.yfs"}, NoTerminal()), ExitUsage);
+    EXPECT_NE(Err.Text().find("this updater carries its own firmware and loads no file: leave out \"other.yfs\""),
+              std::string::npos);
+}
+
+TEST_F(ConsoleRun, FileModeWithoutAFileIsAUsageError)
+{
+    OldDrive(false);
+    EXPECT_EQ(Run({"-y"}, NoTerminal(), "[Main]\r\nUpdater=0\r\n"), ExitUsage);
+    EXPECT_NE(Err.Text().find("this updater carries no firmware: name the .yfs or .cvt file to flash"),
+              std::string::npos);
+}
+
+// Ctrl-C before the flash: the run stops at the disc question; nothing is written.
+TEST_F(ConsoleRun, CtrlCBeforeTheFlashStopsCleanly)
+{
+    sim::TSimDrive& drive = OldDrive(true);
+    // While the tray opens.
+    Sim.Clock.Schedule(1000, [] { std::raise(SIGINT); });
+    testing::internal::CaptureStderr();
+    const int exit = Run({"-y"}, NoTerminal());
+    const std::string heard = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(exit, ExitStopped);
+    EXPECT_TRUE(Untouched(drive));
+    EXPECT_EQ(heard, StoppingText);
+    EXPECT_EQ(Err.Text(), "yfs-updater --console: stopped by Ctrl-C before the flash began: nothing was written to "
+                          "the drive\n");
+    EXPECT_NE(Out.Text().find("-> Cancel\n"), std::string::npos);
+}
+
+// Raises SIGINT `times` times, 200 ms apart, once the drive is busy writing a committed download:
+// the flash has begun for certain.
+void InterruptWhileWriting(platform::TVirtualClock& clock, sim::TSimDrive& drive, int times)
+{
+    auto check = std::make_shared<std::function<void()>>();
+    *check = [&clock, &drive, check, times]() mutable {
+        if (drive.Busy() && times > 0) {
+            --times;
+            std::raise(SIGINT);
+            if (times == 0) return;
+        }
+        clock.Schedule(drive.Busy() ? 200 : 50, *check);
+    };
+    clock.Schedule(50, *check);
+}
+
+TEST_F(ConsoleRun, CtrlCDuringTheFlashWarnsOnceAndTheUpdateGoesOn)
+{
+    sim::TSimDrive& drive = OldDrive(false);
+    InterruptWhileWriting(Sim.Clock, drive, 1);
+    testing::internal::CaptureStderr();
+    const int exit = Run({"-y"}, NoTerminal());
+    const std::string heard = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(exit, ExitFlashed) << Err.Text();
+    EXPECT_TRUE(Flashed(drive));
+    EXPECT_EQ(heard, FlashRunningWarning);
+}
+
+TEST_F(ConsoleRun, ASecondCtrlCDuringTheFlashEndsTheProgram)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            sim::TSimDrive& drive = OldDrive(false);
+            InterruptWhileWriting(Sim.Clock, drive, 2);
+            Run({"-y"}, NoTerminal());
+            std::exit(0);
+        },
+        ::testing::KilledBySignal(SIGINT), "stopping now may damage the drive");
+}
+
+}  // namespace
+}  // namespace yfs::console
