@@ -2,7 +2,7 @@
 # The updater's main job on its built-in default: builds, makes a demo firmware (1.08) for a drive
 # that holds an older one (1.07), packs it into a copy of the updater, puts simulated drives
 # beside that copy, and runs the update: in the window when there is a display, otherwise
-# headless with --console --yes. The simulated drive really flashes: its flash is the file
+# headless with --console -y. The simulated drive really flashes: its flash is the file
 # demo/drive0.bin, and afterwards it reports the new revision.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -74,9 +74,9 @@ INI
 echo "== the drives before the update:"
 "$demo/yfs-tool" drives
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  echo "== no display: the same updater, headless (yfs-updater --console --yes):"
+  echo "== no display: the same updater, headless (yfs-updater --console -y):"
   status=0
-  "$demo/yfs-updater" --console --yes || status=$?
+  "$demo/yfs-updater" --console -y || status=$?
   echo "== the drives after the update:"
   "$demo/yfs-tool" drives
   echo "== (to see the window: xvfb-run -a $demo/yfs-updater, then press Start)"

@@ -257,18 +257,31 @@ TEST_F(ConsoleRun, WithNoTerminalTheRestartIsNeverDoneUnasked)
                           "(--restart answers Yes)\n");
 }
 
-TEST_F(ConsoleRun, YesAnswersTheQuestionsButTheRestartNeedsItsOwnSwitch)
+class ConsoleYes : public ConsoleRun, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ConsoleYes, AnswersTheQuestionsButTheRestartNeedsItsOwnSwitch)
 {
+    const bool restart = GetParam();
     sim::TSimDrive& drive = OldDrive(true);
-    EXPECT_EQ(Run({"-y", "--restart"}, NoTerminal()), ExitFlashed) << Err.Text();
+    std::vector<std::string> arguments = {"-y"};
+    if (restart) arguments.push_back("--restart");
+    EXPECT_EQ(Run(arguments, NoTerminal()), ExitFlashed) << Err.Text();
     EXPECT_TRUE(Flashed(drive));
-    EXPECT_EQ(Restarter.Restarts, 1);
+    EXPECT_EQ(Restarter.Restarts, restart ? 1 : 0);
     const std::string out = Out.Text();
     EXPECT_NE(out.find("question: Check: Please remove your disc from the tray and click OK to continue ! -> OK\n"),
               std::string::npos);
+    EXPECT_NE(out.find(std::string("question: Check: After flashing, the system must be restarted.\\x0AClick Yes to "
+                                   "reboot your system. -> ") + (restart ? "Yes\n" : "No\n")),
+              std::string::npos)
+        << out;
     EXPECT_NE(out.find("start: drive 0\n"), std::string::npos);
     EXPECT_NE(out.find("log: All Complete!\n"), std::string::npos);
+    EXPECT_EQ(Err.Text(), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(Restart, ConsoleYes, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& row) { return row.param ? "WithRestart" : "Without"; });
 
 TEST_F(ConsoleRun, AFileIsRefusedInUpdaterModeAndNeededInFileMode)
 {
