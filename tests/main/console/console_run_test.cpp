@@ -299,11 +299,23 @@ TEST_F(ConsoleRun, FileModeWithoutAFileIsAUsageError)
               std::string::npos);
 }
 
-// Ctrl-C before the flash: the run stops at the disc question; nothing is written.
-TEST_F(ConsoleRun, CtrlCBeforeTheFlashStopsCleanly)
+// Ctrl-C before the flash stops the run at its next safe point, and nothing is written: at the
+// disc question, or, with no question to come, just before the first command that writes.
+struct SStopRow {
+    const char* Name;
+    bool Disc;
+    bool TrayOpen;
+    const char* Seen;  // what the run had printed when it stopped
+};
+
+class ConsoleStop : public ConsoleRun, public ::testing::WithParamInterface<SStopRow> {};
+
+TEST_P(ConsoleStop, CtrlCBeforeTheFlashStopsCleanly)
 {
-    sim::TSimDrive& drive = OldDrive(true);
-    // While the tray opens.
+    const SStopRow& row = GetParam();
+    sim::TSimDrive& drive = OldDrive(row.Disc);
+    drive.TrayOpen = row.TrayOpen;
+    // While the tray moves.
     Sim.Clock.Schedule(1000, [] { std::raise(SIGINT); });
     testing::internal::CaptureStderr();
     const int exit = Run({"-y"}, NoTerminal());
@@ -313,8 +325,18 @@ TEST_F(ConsoleRun, CtrlCBeforeTheFlashStopsCleanly)
     EXPECT_EQ(heard, StoppingText);
     EXPECT_EQ(Err.Text(), "yfs-updater --console: stopped by Ctrl-C before the flash began: nothing was written to "
                           "the drive\n");
-    EXPECT_NE(Out.Text().find("-> Cancel\n"), std::string::npos);
+    const std::string out = Out.Text();
+    EXPECT_NE(out.find(row.Seen), std::string::npos) << out;
+    EXPECT_NE(out.find("outcome: stopped\n"), std::string::npos) << out;
 }
+
+const SStopRow StopRows[] = {
+    {"AtTheDiscQuestion", true, false, "OK to continue ! -> Cancel\n"},
+    {"BeforeTheFirstWrite", false, true, "log: Closing the tray!\nlog: Please wait for the drive being ready!\noutcome: stopped\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Stop, ConsoleStop, ::testing::ValuesIn(StopRows),
+                         [](const ::testing::TestParamInfo<SStopRow>& row) { return std::string(row.param.Name); });
 
 // Raises SIGINT `times` times, 200 ms apart, once the drive is busy writing a committed download:
 // the flash has begun for certain.
