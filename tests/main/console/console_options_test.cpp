@@ -33,6 +33,11 @@ struct SRow {
     std::string ParameterFile = "";
 };
 
+void PrintTo(const SRow& row, std::ostream* os)
+{
+    *os << row.Name;
+}
+
 const SRow Rows[] = {
     {"BuiltInDefaults", {}, "", ""},
     {"ShortSwitchesInOneWordAndAValueJoined", {"-sy", "-n1", "fw.yfs"}, "", "", EConsoleAction::Update, true, true,

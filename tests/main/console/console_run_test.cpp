@@ -195,6 +195,11 @@ struct SAnswersRow {
     int Restarts;
 };
 
+void PrintTo(const SAnswersRow& row, std::ostream* os)
+{
+    *os << row.Name;
+}
+
 class ConsoleQuestions : public ConsoleRun, public ::testing::WithParamInterface<SAnswersRow> {};
 
 TEST_P(ConsoleQuestions, OnAPseudoTerminalAreAnsweredAndTakeEffect)
@@ -307,6 +312,11 @@ struct SStopRow {
     bool TrayOpen;
     const char* Seen;  // what the run had printed when it stopped
 };
+
+void PrintTo(const SStopRow& row, std::ostream* os)
+{
+    *os << row.Name;
+}
 
 class ConsoleStop : public ConsoleRun, public ::testing::WithParamInterface<SStopRow> {};
 
