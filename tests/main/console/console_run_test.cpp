@@ -350,24 +350,34 @@ INSTANTIATE_TEST_SUITE_P(Stop, ConsoleStop, ::testing::ValuesIn(StopRows),
 
 // Raises SIGINT `times` times, 200 ms apart, once the drive is busy writing a committed download:
 // the flash has begun for certain.
-void InterruptWhileWriting(platform::TVirtualClock& clock, sim::TSimDrive& drive, int times)
-{
-    auto check = std::make_shared<std::function<void()>>();
-    *check = [&clock, &drive, check, times]() mutable {
-        if (drive.Busy() && times > 0) {
-            --times;
+class TInterruptWhileWriting {
+public:
+    TInterruptWhileWriting(platform::TVirtualClock& clock, sim::TSimDrive& drive, int times)
+        : clock_(clock), drive_(drive), times_(times)
+    {
+        clock_.Schedule(50, [this] { Check(); });
+    }
+
+private:
+    void Check()
+    {
+        if (drive_.Busy() && times_ > 0) {
+            --times_;
             std::raise(SIGINT);
-            if (times == 0) return;
+            if (times_ == 0) return;
         }
-        clock.Schedule(drive.Busy() ? 200 : 50, *check);
-    };
-    clock.Schedule(50, *check);
-}
+        clock_.Schedule(drive_.Busy() ? 200 : 50, [this] { Check(); });
+    }
+
+    platform::TVirtualClock& clock_;
+    sim::TSimDrive& drive_;
+    int times_;
+};
 
 TEST_F(ConsoleRun, CtrlCDuringTheFlashWarnsOnceAndTheUpdateGoesOn)
 {
     sim::TSimDrive& drive = OldDrive(false);
-    InterruptWhileWriting(Sim.Clock, drive, 1);
+    TInterruptWhileWriting interrupt(Sim.Clock, drive, 1);
     testing::internal::CaptureStderr();
     const int exit = Run({"-y"}, NoTerminal());
     const std::string heard = testing::internal::GetCapturedStderr();
@@ -382,7 +392,7 @@ TEST_F(ConsoleRun, ASecondCtrlCDuringTheFlashEndsTheProgram)
     EXPECT_EXIT(
         {
             sim::TSimDrive& drive = OldDrive(false);
-            InterruptWhileWriting(Sim.Clock, drive, 2);
+            TInterruptWhileWriting interrupt(Sim.Clock, drive, 2);
             Run({"-y"}, NoTerminal());
             std::exit(0);
         },
