@@ -13,7 +13,10 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -301,6 +304,41 @@ TEST_F(ConsoleRun, FileModeWithoutAFileIsAUsageError)
     OldDrive(false);
     EXPECT_EQ(Run({"-y"}, NoTerminal(), "[Main]\r\nUpdater=0\r\n"), ExitUsage);
     EXPECT_NE(Err.Text().find("this updater carries no firmware: name the .yfs or .cvt file to flash"),
+              std::string::npos);
+}
+
+TEST_F(ConsoleRun, SilentLeavesTheRunsOwnLinesOut)
+{
+    sim::TSimDrive& drive = OldDrive(false);
+    EXPECT_EQ(Run({"-ys"}, NoTerminal()), ExitFlashed) << Err.Text();
+    EXPECT_TRUE(Flashed(drive));
+    const std::string out = Out.Text();
+    EXPECT_EQ(out.find("log: Updating\n"), std::string::npos);
+    EXPECT_EQ(out.find("log: All Complete!\n"), std::string::npos);
+    EXPECT_NE(out.find("outcome: complete\n"), std::string::npos);
+}
+
+// -p, -v and -h do their work and stop.
+TEST_F(ConsoleRun, SwitchesThatDoNotFlash)
+{
+    const std::string written = runtime_.Path() + "/default.ini";
+    EXPECT_EQ(RunConsole({"-p", written}, Program(), {0, false, Out.File(), 0, Err.File(), 0}), ExitFlashed);
+    std::ifstream file(written, std::ios::binary);
+    const std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(content.rfind("[Main]\r\nUpdater=0\r\nShowCaption=1\r\nProgramName=Yova Flash YFS3 Utility\r\n", 0), 0u);
+    EXPECT_EQ(std::count(content.begin(), content.end(), '\n'), 59);
+    EXPECT_EQ(RunConsole({"-p", runtime_.Path() + "/missing/default.ini"}, Program(),
+                         {0, false, Out.File(), 0, Err.File(), 0}),
+              ExitFailed);
+    EXPECT_NE(Err.Text().find("could not write the default parameter file"), std::string::npos);
+
+    EXPECT_EQ(RunConsole({"--version"}, Program(), {0, false, Out.File(), 0, Err.File(), 0}), ExitFlashed);
+    EXPECT_EQ(RunConsole({"-h"}, Program("[Updater Help]\r\nUPDATER [/y]\r\n"), {0, false, Out.File(), 0, Err.File(), 0}),
+              ExitFlashed);
+    EXPECT_EQ(RunConsole({"-v"}, Program("[Argument enabled]\r\nv=0\r\n"), {0, false, Out.File(), 0, Err.File(), 0}),
+              ExitUsage);
+    EXPECT_EQ(Out.Text(), "wrote the default parameter file " + written + "\nyfs-updater test\nUPDATER [/y]\n");
+    EXPECT_NE(Err.Text().find("yfs-updater --console: -v, --version is not enabled in this updater\n"),
               std::string::npos);
 }
 
