@@ -1,72 +1,51 @@
 #include "main/console/console_interrupt.h"
 
-#include <csignal>
-#include <cstring>
-#include <unistd.h>
+#include <atomic>
 
 namespace yfs::console {
 
 namespace {
 
-volatile std::sig_atomic_t interrupts = 0;
-volatile std::sig_atomic_t flashing = 0;
-struct sigaction previous {};
+// Where the run stands; every change is one atomic step, so Ctrl-C meets either a run that has
+// not begun to flash (and stops) or one that has (and warns), never a state in between.
+enum EState : int { StateIdle, StateStopAsked, StateFlashing, StateFlashingWarned };
+std::atomic<int> state{StateIdle};
+static_assert(std::atomic<int>::is_always_lock_free);
 
-// Only async-signal-safe calls here.
-void OnInterrupt(int)
+void OnInterrupt()
 {
-    interrupts = interrupts + 1;
-    if (interrupts >= 2) {
-        std::signal(SIGINT, SIG_DFL);
-        std::raise(SIGINT);
-        return;
+    int seen = state.load();
+    for (;;) {
+        if (seen == StateStopAsked || seen == StateFlashingWarned) platform::EndProgramByInterrupt();
+        const int next = seen == StateIdle ? StateStopAsked : StateFlashingWarned;
+        if (state.compare_exchange_weak(seen, next)) {
+            platform::WriteInterruptNote(next == StateStopAsked ? StoppingText : FlashRunningWarning);
+            return;
+        }
     }
-    const char* text = flashing != 0 ? FlashRunningWarning : StoppingText;
-    const ssize_t written = ::write(STDERR_FILENO, text, std::strlen(text));
-    (void)written;
 }
 
 }  // namespace
 
-TInterruptGuard::TInterruptGuard()
-{
-    interrupts = 0;
-    flashing = 0;
-    struct sigaction action {};
-    action.sa_handler = OnInterrupt;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = 0;  // no SA_RESTART: a question waiting for its answer hears of Ctrl-C
-    sigaction(SIGINT, &action, &previous);
-}
-
-TInterruptGuard::~TInterruptGuard()
-{
-    sigaction(SIGINT, &previous, nullptr);
-}
+TInterruptGuard::TInterruptGuard() : hook_((state.store(StateIdle), OnInterrupt)) {}
 
 bool TInterruptGuard::StopRequested() const
 {
-    return interrupts != 0;
+    const int now = state.load();
+    return now == StateStopAsked || now == StateFlashingWarned;
 }
 
 bool TInterruptGuard::Flashing() const
 {
-    return flashing != 0;
+    const int now = state.load();
+    return now == StateFlashing || now == StateFlashingWarned;
 }
 
 bool TInterruptGuard::BeginFlashing()
 {
-    // With SIGINT held back, a Ctrl-C comes either before the check (the run stops) or after the
-    // flash is marked as begun (it warns): never in between.
-    sigset_t held;
-    sigset_t before;
-    sigemptyset(&held);
-    sigaddset(&held, SIGINT);
-    sigprocmask(SIG_BLOCK, &held, &before);
-    const bool go = interrupts == 0;
-    if (go) flashing = 1;
-    sigprocmask(SIG_SETMASK, &before, nullptr);
-    return go;
+    int expected = StateIdle;
+    return state.compare_exchange_strong(expected, StateFlashing) || expected == StateFlashing ||
+           expected == StateFlashingWarned;
 }
 
 }  // namespace yfs::console

@@ -4,6 +4,8 @@
 // Once the flash has begun, the first Ctrl-C only warns that stopping may damage the drive, and
 // the run goes on; a second Ctrl-C ends the program at once, whatever the run is doing.
 
+#include "platform/terminal.h"
+
 namespace yfs::console {
 
 inline constexpr const char* StoppingText =
@@ -12,13 +14,10 @@ inline constexpr const char* FlashRunningWarning =
     "\nyfs-updater: the drive is being flashed: stopping now may damage the drive. The update goes on; "
     "press Ctrl-C again to stop it anyway.\n";
 
-// Handles SIGINT for its life and puts the previous handling back afterwards. One at a time.
+// Hears Ctrl-C for its life. One at a time.
 class TInterruptGuard {
 public:
     TInterruptGuard();
-    ~TInterruptGuard();
-    TInterruptGuard(const TInterruptGuard&) = delete;
-    TInterruptGuard& operator=(const TInterruptGuard&) = delete;
 
     // Whether Ctrl-C was pressed.
     bool StopRequested() const;
@@ -27,6 +26,9 @@ public:
     // Called just before the first command that writes: false when a stop was asked for; true,
     // and from now on Ctrl-C only warns, otherwise.
     bool BeginFlashing();
+
+private:
+    platform::TInterruptHook hook_;
 };
 
 }  // namespace yfs::console

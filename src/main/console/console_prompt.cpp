@@ -1,10 +1,9 @@
 #include "main/console/console_prompt.h"
 
 #include <cctype>
-#include <cerrno>
 #include <string>
-#include <unistd.h>
 
+#include "platform/terminal.h"
 #include "ui/application.h"
 
 namespace yfs::console {
@@ -49,13 +48,13 @@ SPromptResult AskOnTerminal(const ui::SShownBox& box, int in, std::FILE* out, bo
         std::string line;
         for (;;) {
             char c = 0;
-            const ssize_t got = ::read(in, &c, 1);
-            if (got == 1) {
+            const platform::ETerminalRead read = platform::ReadTerminalByte(in, c);
+            if (read == platform::ETerminalRead::Byte) {
                 if (c == '\n') break;
                 line += c;
                 continue;
             }
-            if (got < 0 && errno == EINTR) {
+            if (read == platform::ETerminalRead::Interrupted) {
                 if (keepAskingOnInterrupt) continue;
                 std::fprintf(out, "\n");
                 return {EPromptEnd::Interrupted, 0};

@@ -1,8 +1,5 @@
 #include "main/console/console_run.h"
 
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <optional>
 
@@ -12,6 +9,7 @@
 #include "main/console/console_prompt.h"
 #include "main/console/console_summary.h"
 #include "main/console/console_view.h"
+#include "platform/terminal.h"
 #include "ui/scripted_application.h"
 
 namespace yfs::console {
@@ -21,14 +19,6 @@ namespace {
 constexpr const char* Name = "yfs-updater --console";
 // The start-up failures that mean there is no drive to flash, not a firmware at fault.
 constexpr const char* NoFittingDriveTexts[] = {"The drive and firmware file don't match!!", "No Drive found !"};
-
-int TerminalColumns(int fd)
-{
-    if (::isatty(fd) == 0) return 0;
-    struct winsize size {};
-    if (::ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
-    return 80;
-}
 
 const char* OutcomeText(TMainForm::EUpdateOutcome outcome)
 {
@@ -266,12 +256,12 @@ int RunUpdate(const SConsoleOptions& options, const SConsoleProgram& program, co
 SConsoleIo StandardConsoleIo()
 {
     SConsoleIo io;
-    io.In = STDIN_FILENO;
-    io.InTerminal = ::isatty(STDIN_FILENO) != 0;
+    io.In = 0;
+    io.InTerminal = platform::IsTerminal(0);
     io.Out = stdout;
-    io.OutColumns = TerminalColumns(STDOUT_FILENO);
+    io.OutColumns = platform::TerminalColumns(1);
     io.Err = stderr;
-    io.ErrColumns = TerminalColumns(STDERR_FILENO);
+    io.ErrColumns = platform::TerminalColumns(2);
     return io;
 }
 
