@@ -307,6 +307,34 @@ TEST_F(ConsoleRun, FileModeWithoutAFileIsAUsageError)
               std::string::npos);
 }
 
+// Several firmware files: start-up chose the one for the first drive offered, and a drive of
+// another hardware ID never gets it.
+TEST_F(ConsoleRun, ADriveTheChosenFirmwareWasNotChosenForIsRefused)
+{
+    for (const char* id : {"A3", "B7"}) {
+        sim::TSimDrive& drive = AddDrive();
+        drive.VendorHardwareId = id;
+        drive.DiscInTray = false;
+    }
+    test::SFirmwareIdentity a3;
+    test::SFirmwareIdentity b7;
+    b7.HardwareId = "B7";
+    StartTransport();
+    SConsoleProgram program = Program("[Main]\r\nUpdater=1\r\n[Other settings]\r\nHardwareID=1\r\n");
+    Payload.Fill(EPayloadBuffer::Yfs1, test::IdentityContainer(a3));
+    Payload.Fill(EPayloadBuffer::Yfs2, test::IdentityContainer(b7));
+    SConsoleIo io = NoTerminal();
+    io.Out = Out.File();
+    io.Err = Err.File();
+    EXPECT_EQ(RunConsole({"-y", "-n", "1"}, program, io), ExitNothingToDo);
+    EXPECT_EQ(Err.Text(), "yfs-updater --console: drive 1 is not the model and hardware ID the firmware was chosen "
+                          "for: this updater carries several and chooses for the first drive offered (drive 0) only\n");
+    const std::string out = Out.Text();
+    EXPECT_NE(out.find("drive 0: "), std::string::npos) << out;
+    EXPECT_NE(out.find("drive 1: "), std::string::npos) << out;
+    EXPECT_EQ(out.find("start:"), std::string::npos) << out;
+}
+
 TEST_F(ConsoleRun, SilentLeavesTheRunsOwnLinesOut)
 {
     sim::TSimDrive& drive = OldDrive(false);
