@@ -4,6 +4,8 @@
 #include <optional>
 
 #include "config/file_utils.h"
+#include "drive/drive_identity.h"
+#include "firmware/firmware_identity.h"
 #include "main/console/console_interrupt.h"
 #include "main/console/console_options.h"
 #include "main/console/console_prompt.h"
@@ -69,6 +71,7 @@ private:
     int Answer(const ui::SShownBox& box);
     int StartUp();
     std::optional<std::size_t> ChooseDrive();
+    std::optional<std::string> RefusedForAnotherDrive(std::size_t place) const;
     int Finish(int code, const std::string& outcome, const std::optional<std::string>& failure);
     void Complain(const std::string& text) const;
 
@@ -145,6 +148,23 @@ int TConsoleUpdate::Finish(int code, const std::string& outcome, const std::opti
     return code;
 }
 
+// With several firmware candidates, start-up chose the one for the first drive offered (the
+// window's selector does not choose again). Another drive gets that firmware only when it is the
+// same model with the same hardware ID, the test the choice itself makes.
+std::optional<std::string> TConsoleUpdate::RefusedForAnotherDrive(std::size_t place) const
+{
+    const TMainForm& form = *form_;
+    if (place == 0 || !form.UpdaterMode || form.Firmware.FirmwareChosen || form.Firmware.CvtMode) return std::nullopt;
+    const EDriveIndex drive = form.MatchedDrives[place];
+    const std::span<const std::uint8_t> image = form.Firmware.CurrentImage();
+    if (GetFirmwareModelName(image) == ReadDriveModelName(drive) &&
+        GetFirmwareHardwareId(image) == ReadDriveHardwareId(drive))
+        return std::nullopt;
+    return "drive " + std::to_string(drive) + " is not the model and hardware ID the firmware was chosen for: this "
+           "updater carries several and chooses for the first drive offered (drive " +
+           std::to_string(form.MatchedDrives[0]) + ") only";
+}
+
 // The drive the switches name, as its place in the selector.
 std::optional<std::size_t> TConsoleUpdate::ChooseDrive()
 {
@@ -206,6 +226,10 @@ int TConsoleUpdate::Run()
                                    " is not one this firmware fits (drives offered: " + offered + ")";
         Complain(reason);
         return Finish(ExitNothingToDo, "no fitting drive", reason);
+    }
+    if (auto refused = RefusedForAnotherDrive(*place)) {
+        Complain(*refused);
+        return Finish(ExitNothingToDo, "no fitting drive", *refused);
     }
     form.SelDevice.Choose(static_cast<int>(*place));
     summary_.DriveIndex = static_cast<int>(form.MatchedDrives[*place]);
