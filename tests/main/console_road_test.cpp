@@ -407,5 +407,38 @@ TEST_F(ConsoleRoad, JsonSummaryMatchesTheRun)
     }
 }
 
+// Without the plug-in and on a machine without a CD-ROM drive the transport says so as it starts.
+// That message goes where the run's lines go: under --json, standard output still holds nothing
+// but the summary. The switches that run no update do not look for drives at all.
+TEST_F(ConsoleRoad, TransportMessageStaysOffTheJsonSummary)
+{
+    if (fs::exists("/dev/sr0")) GTEST_SKIP() << "this machine has a CD-ROM drive";
+    Updater(Container(4, RawImage("1.08", 3, 0x40000)));
+    fs::remove(app_ / "WNASPI32.DLL");
+
+    const SProcessResult run = Console({"-y", "--json"});
+    EXPECT_EQ(run.ExitCode, 3) << run.Out << run.Err;
+    EXPECT_TRUE(run.Err.starts_with("No CD-ROM Drive detected\n")) << run.Err;
+    EXPECT_TRUE(Has(run.Err, "\nbox: Error: The drive and firmware file don't match!!\n")) << run.Err;
+    ASSERT_TRUE(run.Out.starts_with("{")) << run.Out;
+    EXPECT_EQ(run.Out.find('\n'), run.Out.size() - 1) << run.Out;
+    const nlohmann::json summary = nlohmann::json::parse(run.Out, nullptr, false);
+    ASSERT_TRUE(summary.is_object()) << run.Out;
+    EXPECT_EQ(summary.value("outcome", ""), "no fitting drive");
+    EXPECT_EQ(summary.value("failure", nlohmann::json()), "The drive and firmware file don't match!!");
+
+    const SProcessResult plain = Console({"-y"});
+    EXPECT_EQ(plain.ExitCode, 3);
+    EXPECT_TRUE(plain.Out.starts_with("No CD-ROM Drive detected\n")) << plain.Out;
+
+    const SProcessResult version = RunProcess({(app_ / "yfs-updater").string(), "--version"});
+    for (const char* option : {"--version", "--help"}) {
+        const SProcessResult shown = Console({option});
+        EXPECT_EQ(shown.ExitCode, 0);
+        EXPECT_FALSE(Has(shown.Out + shown.Err, "No CD-ROM Drive detected")) << option << ": " << shown.Out;
+    }
+    EXPECT_EQ(Console({"--version"}).Out, version.Out);
+}
+
 }  // namespace
 }  // namespace yfs

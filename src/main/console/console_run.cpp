@@ -257,6 +257,10 @@ int TConsoleUpdate::Run()
 
 int RunUpdate(const SConsoleOptions& options, const SConsoleProgram& program, const SConsoleIo& io)
 {
+    // The transport's messages go where the run's lines go: standard output holds nothing but
+    // the summary under --json.
+    std::shared_ptr<void> drives;
+    if (program.OpenDrives) drives = program.OpenDrives(options.Json ? io.Err : io.Out);
     TConsoleUpdate update(options, program, io);
     return update.Run();
 }
