@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -438,6 +442,35 @@ TEST_F(ConsoleRoad, TransportMessageStaysOffTheJsonSummary)
         EXPECT_FALSE(Has(shown.Out + shown.Err, "No CD-ROM Drive detected")) << option << ": " << shown.Out;
     }
     EXPECT_EQ(Console({"--version"}).Out, version.Out);
+}
+
+// Beside a running instance the run ends before the window opens: nothing flashed, and --json
+// still gives its summary.
+TEST_F(ConsoleRoad, BesideARunningInstanceNothingIsFlashedAndTheSummarySaysWhy)
+{
+    Updater(Container(4, RawImage("1.08", 3, 0x40000)));
+    Drives({{"0:0:0", "4", 0x40000, true}});
+    // A running instance holds the lock of its title in the private runtime directory.
+    const int held = ::open((dir_ / "runtime" / "yfs-updater.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    const SProcessResult run = Console({"-y", "--json"});
+    const SProcessResult plain = Console({"-y"});
+    ::close(held);
+
+    const std::string why = "another instance of this updater runs";
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_EQ(run.Err, "yfs-updater --console: " + why + "\noutcome: not run\n");
+    const nlohmann::json summary = nlohmann::json::parse(run.Out, nullptr, false);
+    ASSERT_TRUE(summary.is_object()) << run.Out;
+    EXPECT_EQ(run.Out.find('\n'), run.Out.size() - 1) << run.Out;
+    EXPECT_EQ(summary.value("outcome", ""), "not run");
+    EXPECT_EQ(summary.value("failure", nlohmann::json()), why);
+    EXPECT_EQ(summary.value("exitCode", 0), 1);
+    EXPECT_EQ(plain.ExitCode, 1);
+    EXPECT_EQ(plain.Err, "yfs-updater --console: " + why + "\n");
+    EXPECT_FALSE(Has(plain.Out, "start:")) << plain.Out;
+    EXPECT_FALSE(fs::exists(FlashFile(0)));
 }
 
 }  // namespace

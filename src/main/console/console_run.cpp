@@ -171,9 +171,12 @@ int TConsoleUpdate::Run()
     form.FormCreate();
     if (!application_.ShowMainForm || application_.Terminated) {
         // A refused lock has said why on standard error.
-        if (platform::LastLockRefusal().empty()) Complain("another instance of this updater runs");
-        form.FormClose();
-        return ExitFailed;
+        std::string reason = platform::LastLockRefusal();
+        if (reason.empty()) {
+            reason = "another instance of this updater runs";
+            Complain(reason);
+        }
+        return Finish(ExitFailed, "not run", reason);
     }
     view_.Say("caption: " + form.Caption());
     if (options_.File && form.UpdaterMode) {
