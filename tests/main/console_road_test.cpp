@@ -44,7 +44,7 @@ struct SFamily {
     const char* Name;
     std::string FlashType;  // the plug-in's flash-type: "1".."7" or "cvt"
     bool ChecksumPage;      // the drive offers the checksum page, which the verification then reads
-    std::string WriteFault; // the plug-in's fail= key for the second data write
+    std::string WriteFault;  // the plug-in's fail= key for the second data write
     std::string FailureText;
 };
 
@@ -73,7 +73,7 @@ TBytes RawImage(const std::string& revision, std::uint32_t seed, std::uint32_t s
 }
 
 // The MTK write command carries at most 65 534 bytes, so the banks of types 1, 3, 4 and 5 are
-// that long: the last two bytes of each 64 KiB are not carried, and the drive writes zeros there.
+// that long: the last two bytes of each 64 KiB are not carried, and the image holds zeros there.
 bool ShortBanks(std::uint8_t type)
 {
     return type == 1 || type == 3 || type == 4 || type == 5;
