@@ -53,6 +53,13 @@ std::unique_ptr<yfs::TMainForm> CreateUpdaterForm(yfs::ui::IApplication& applica
     return form;
 }
 
+// The drives of a console update run, in use while the object lives.
+struct SConsoleDrives {
+    explicit SConsoleDrives(yfs::STransportOptions options) : Transport(std::move(options)), Use(Transport) {}
+    yfs::TAtapiImp Transport;
+    yfs::TScopedAtapiTransport Use;
+};
+
 // --console [switches] [FILE]
 int RunConsole(int argc, char** argv)
 {
@@ -60,9 +67,15 @@ int RunConsole(int argc, char** argv)
     program.Settings = yfs::LoadParameters();
     program.VersionLine = VersionLine();
     program.MakeForm = [](yfs::ui::IApplication& application) { return yfs::MakeUpdaterForm(application); };
-    // The drives are found once, before the window is created.
-    yfs::TAtapiImp transport;
-    yfs::TScopedAtapiTransport use(transport);
+    // The drives are found once, before the window is created; only for an update run.
+    program.OpenDrives = [](std::FILE* messages) -> std::shared_ptr<void> {
+        yfs::STransportOptions options;
+        options.Print = [messages](const std::string& line) {
+            std::fprintf(messages, "%s\n", line.c_str());
+            std::fflush(messages);
+        };
+        return std::make_shared<SConsoleDrives>(std::move(options));
+    };
     return yfs::console::RunConsole(std::vector<std::string>(argv + 2, argv + argc), program,
                                     yfs::console::StandardConsoleIo());
 }

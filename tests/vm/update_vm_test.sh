@@ -65,8 +65,8 @@ expected() {  # MODEL
   for job in "${jobs[@]}"; do
     name=${job%%=*} option=${job#*=}; option=${option%% *}
     echo "=== $name ($option): tray closed, tray=closed medium=present"
-    echo "drive[0]: QEMU    $product 2.5+ "
-    echo "start: drive[0]"
+    echo "drive 0: QEMU    $product 2.5+ "
+    echo "start: drive 0"
     echo "progress: 0/65536"
     if [ "$name" = CVT ]; then
       printf '%s\n' "log: Please wait for at least one minute!" "progress: 16384/65536" "progress: 32768/65536" \
@@ -88,7 +88,7 @@ expected() {  # MODEL
 # The lines compared: each run's heading and everything from Start on (the start-up lines before it
 # show the firmware's identity, which other tests pin), without the host's monitor lines.
 compared() {  # OUTPUT
-  sed '/^\[host\] /d' "$1" | awk '/^=== / { shown = 0; print; next } /^drive\[0\]: / { print } /^start: / { shown = 1 } shown'
+  sed '/^\[host\] /d' "$1" | awk '/^=== / { shown = 0; print; next } /^drive 0: / { print } /^start: / { shown = 1 } shown'
 }
 
 # The tray commands and the flash families' commands the drive received, in order. ide-cd shows

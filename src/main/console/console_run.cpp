@@ -181,9 +181,12 @@ int TConsoleUpdate::Run()
     form.FormCreate();
     if (!application_.ShowMainForm || application_.Terminated) {
         // A refused lock has said why on standard error.
-        if (platform::LastLockRefusal().empty()) Complain("another instance of this updater runs");
-        form.FormClose();
-        return ExitFailed;
+        std::string reason = platform::LastLockRefusal();
+        if (reason.empty()) {
+            reason = "another instance of this updater runs";
+            Complain(reason);
+        }
+        return Finish(ExitFailed, "not run", reason);
     }
     view_.Say("caption: " + form.Caption());
     if (options_.File && form.UpdaterMode) {
@@ -271,6 +274,10 @@ int TConsoleUpdate::Run()
 
 int RunUpdate(const SConsoleOptions& options, const SConsoleProgram& program, const SConsoleIo& io)
 {
+    // The transport's messages go where the run's lines go: standard output holds nothing but
+    // the summary under --json.
+    std::shared_ptr<void> drives;
+    if (program.OpenDrives) drives = program.OpenDrives(options.Json ? io.Err : io.Out);
     TConsoleUpdate update(options, program, io);
     return update.Run();
 }

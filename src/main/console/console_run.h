@@ -32,6 +32,10 @@ struct SConsoleProgram {
     std::string VersionLine;  // what -v prints
     // The main window on these settings and payload, not yet created.
     std::function<std::unique_ptr<TMainForm>(ui::IApplication&)> MakeForm;
+    // Finds the drives for an update run, before the window is created, printing the transport's
+    // start-up messages on `messages`; the drives stay in use while the result is held. None: the
+    // drives in use already.
+    std::function<std::shared_ptr<void>(std::FILE* messages)> OpenDrives;
 };
 
 // Where a console run reads and writes. A column count of 0 means the stream is no terminal.

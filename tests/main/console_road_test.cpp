@@ -1,0 +1,477 @@
+// yfs-updater --console end to end: the real executable, packed with a firmware by the maker's
+// tool (or loading a CVT file), with simulated drives beside it through the provider plug-in.
+// The drives really flash into their flash files, and afterwards yfs-tool, beside the same
+// plug-in, reads the identity the drive starts with from that flash. Every run has its sleeps
+// taken at once (instant_sleep_preload), so nothing here waits for real seconds.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "firmware/firmware_writer.h"
+#include "firmware/identity_image.h"
+#include "support/run_process.h"
+#include "support/temp_directory.h"
+
+namespace yfs {
+namespace {
+
+namespace fs = std::filesystem;
+using test::RunProcess;
+using test::SProcessResult;
+using TBytes = std::vector<std::uint8_t>;
+
+const std::string Model = "YOVA    DVD-RW YD-1608  ";
+constexpr std::uint32_t ReservedAt = 0x1FD00;
+constexpr std::uint32_t ReservedLength = 0x300;
+// The packed settings: updater mode, the drive checks on, verification after the flash.
+const std::string UpdaterSettings =
+    "[Main]\r\nUpdater=1\r\n[Other settings]\r\nCheckSum=1\r\nHardwareID=1\r\nModelName=1\r\nVerify=1\r\n";
+
+struct SFamily {
+    const char* Name;
+    std::string FlashType;  // the plug-in's flash-type: "1".."7" or "cvt"
+    bool ChecksumPage;      // the drive offers the checksum page, which the verification then reads
+    std::string WriteFault;  // the plug-in's fail= key for the second data write
+    std::string FailureText;
+};
+
+void PrintTo(const SFamily& family, std::ostream* out)
+{
+    *out << family.Name;
+}
+
+// Four 64 KiB banks; two for MTK5, which always sends exactly two.
+std::uint32_t FlashBytes(const SFamily& family)
+{
+    return family.FlashType == "6" ? 0x20000 : 0x40000;
+}
+
+TBytes RawImage(const std::string& revision, std::uint32_t seed, std::uint32_t size)
+{
+    SIdentityImageSpec recipe;
+    recipe.Size = size;
+    recipe.Model = Model;
+    recipe.Revision = revision;
+    recipe.VendorInfo = revision == "1.07" ? "050728" : "051201";
+    recipe.HardwareIdBlockId = "A3";
+    recipe.SecondRevision = revision;  // MTK6 firmware carries its revision in a second template
+    recipe.Seed = seed;
+    return MakeIdentityImage(recipe);
+}
+
+// The MTK write command carries at most 65 534 bytes, so the banks of types 1, 3, 4 and 5 are
+// that long: the last two bytes of each 64 KiB are not carried, and the image holds zeros there.
+bool ShortBanks(std::uint8_t type)
+{
+    return type == 1 || type == 3 || type == 4 || type == 5;
+}
+
+// The image the container of an ATAPI family carries.
+TBytes CarriedImage(std::uint8_t type, TBytes raw)
+{
+    if (ShortBanks(type))
+        for (std::size_t at = 0x10000; at <= raw.size(); at += 0x10000) raw[at - 2] = raw[at - 1] = 0;
+    return raw;
+}
+
+TBytes Container(std::uint8_t type, const TBytes& image)
+{
+    SContainerSpec recipe;
+    recipe.ScrambleMode = 2;
+    recipe.AtapiFlashType = type;
+    recipe.IdeFlashType = 4;
+    for (std::uint32_t at = 0; at < image.size(); at += 0x10000)
+        recipe.Banks.emplace_back(image.begin() + at, image.begin() + at + (ShortBanks(type) ? 65534 : 0x10000));
+    recipe.ReserveBlocks = {{ReservedAt, ReservedLength}};
+    return BuildContainer(recipe).Bytes;
+}
+
+TBytes ReadFile(const fs::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return TBytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const fs::path& path, const TBytes& bytes)
+{
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The bytes of `flash` outside the reserved range that differ from `image`; the flash must be the
+// image's length.
+std::size_t BytesDiffering(const TBytes& flash, const TBytes& image)
+{
+    if (flash.size() != image.size()) return image.size();
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < image.size(); ++i)
+        if ((i < ReservedAt || i >= ReservedAt + ReservedLength) && flash[i] != image[i]) ++differing;
+    return differing;
+}
+
+// One simulated drive section of wnaspi32-sim.ini.
+struct SDrive {
+    std::string Address;
+    std::string FlashType;  // empty: a drive of another maker, without a flash
+    std::uint32_t FlashSize = 0;
+    bool ChecksumPage = false;
+    std::string Fault;
+};
+
+class ConsoleRoad : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fs::create_directories(dir_ / "runtime");
+        fs::permissions(dir_ / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+        ::setenv("XDG_RUNTIME_DIR", (dir_ / "runtime").c_str(), 1);
+        fs::create_directories(app_);
+        fs::copy_file(SIM_PROVIDER_PATH, app_ / "WNASPI32.DLL");
+        fs::copy_file(YFS_TOOL_PATH, app_ / "yfs-tool");
+    }
+
+    // A copy of the updater with the container packed into it (none: the updater as built, in
+    // file mode).
+    void Updater(const std::optional<TBytes>& container)
+    {
+        fs::remove(app_ / "yfs-updater");
+        if (!container) {
+            fs::copy_file(YFS_UPDATER_PATH, app_ / "yfs-updater");
+            return;
+        }
+        WriteFile(dir_ / "firmware.yfs", *container);
+        std::ofstream(dir_ / "settings.ini", std::ios::binary) << UpdaterSettings;
+        const SProcessResult packed = RunProcess({YFS_TOOL_PATH, "pack", YFS_UPDATER_PATH, "-o",
+                                                  (app_ / "yfs-updater").string(), "--yfs1",
+                                                  (dir_ / "firmware.yfs").string(), "--params",
+                                                  (dir_ / "settings.ini").string()});
+        ASSERT_EQ(packed.ExitCode, 0) << packed.Err;
+    }
+
+    // The drives beside the updater, each flashing drive starting from the old firmware (1.07)
+    // with its flash file not yet written. No disc, so no tray moves.
+    void Drives(const std::vector<SDrive>& drives)
+    {
+        std::string ini = "decline-restart=1\n";
+        for (std::size_t i = 0; i < drives.size(); ++i) {
+            const SDrive& d = drives[i];
+            ini += "[drive]\naddress=" + d.Address + "\ndisc=0\n";
+            if (d.FlashType.empty()) {
+                ini += "vendor=PIONEER\nproduct=DVD-RW  DVR-110D\nrevision=1.41\n";
+                continue;
+            }
+            const std::string old = "old" + std::to_string(i) + ".bin";
+            WriteFile(app_ / old, RawImage("1.07", 9, d.FlashSize));
+            fs::remove(FlashFile(i));
+            ini += "flash-type=" + d.FlashType + "\nflash-size=" + std::to_string(d.FlashSize) +
+                   "\nflash-reserved=" + std::to_string(ReservedAt) + "+" + std::to_string(ReservedLength) +
+                   "\nflash-init=" + old + "\nflash-file=" + FlashFile(i).filename().string() + "\n";
+            if (d.ChecksumPage) ini += "capability=11\n";
+            if (!d.Fault.empty()) ini += "fail=" + d.Fault + "\n";
+        }
+        std::ofstream(app_ / "wnaspi32-sim.ini") << ini;
+    }
+
+    fs::path FlashFile(std::size_t section) const
+    {
+        return app_ / ("drive" + std::to_string(section) + ".bin");
+    }
+
+    SProcessResult Console(const std::vector<std::string>& arguments) const
+    {
+        std::string asan = "ASAN_OPTIONS=verify_asan_link_order=0";
+        if (const char* options = std::getenv("ASAN_OPTIONS")) asan += std::string(":") + options;
+        std::vector<std::string> argv{"/usr/bin/env", std::string("LD_PRELOAD=") + INSTANT_SLEEP_PATH, asan,
+                                      (app_ / "yfs-updater").string(), "--console"};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        return RunProcess(argv);
+    }
+
+    // The revision each drive reports now, by drive index, as yfs-tool beside the same plug-in
+    // finds the drives.
+    std::vector<std::string> Revisions() const
+    {
+        const SProcessResult run = RunProcess({(app_ / "yfs-tool").string(), "drives", "--json"});
+        EXPECT_EQ(run.ExitCode, 0) << run.Err;
+        const nlohmann::json drives = nlohmann::json::parse(run.Out, nullptr, false);
+        if (!drives.is_array()) {
+            ADD_FAILURE() << "yfs-tool drives --json: " << run.Out;
+            return {};
+        }
+        std::vector<std::string> revisions;
+        for (const auto& drive : drives) {
+            const std::size_t index = drive.at("index").get<std::size_t>();
+            if (revisions.size() <= index) revisions.resize(index + 1);
+            revisions[index] = drive.at("revision").get<std::string>();
+        }
+        return revisions;
+    }
+
+    test::TTempDirectory temp_;
+    const fs::path dir_ = temp_.Root();
+    const fs::path app_ = dir_ / "app";
+};
+
+const std::string FlashFailed = "Flash failed !";
+const SFamily Families[] = {
+    {"MTK", "1", false, "5A.A0:2:3/0C/00", FlashFailed},   {"ALI", "2", true, "FD:2:3/0C/00", FlashFailed},
+    {"MTK2", "3", false, "5A.A0:2:3/0C/00", FlashFailed},  {"MTK3", "4", true, "5A.A0:2:3/0C/00", FlashFailed},
+    {"MTK4", "5", true, "5A.A0:2:3/0C/00", FlashFailed},   {"MTK5", "6", false, "3B:2:3/0C/00", FlashFailed},
+    {"MTK6", "7", true, "5A.A0:2:3/0C/00", FlashFailed},
+    {"CVT", "cvt", false, "FA:2:3/0C/00", "Firmware update failure (03:0C:00)"},
+};
+
+bool Has(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+// Every flash family: the run flashes and (but for CVT) verifies, exits 0, and the drive then
+// holds the image and starts with the new revision. The same run with the second data write
+// failing exits 1 with the family's failure text, and the drive keeps its old firmware.
+class ConsoleRoadFamily : public ConsoleRoad, public ::testing::WithParamInterface<SFamily> {};
+
+TEST_P(ConsoleRoadFamily, FlashesTheDriveAndAFailedWriteEndsInItsFailureText)
+{
+    const SFamily& family = GetParam();
+    const bool cvt = family.FlashType == "cvt";
+    TBytes image = RawImage("1.08", 3, FlashBytes(family));
+    std::vector<std::string> arguments{"-y"};
+    if (cvt) {
+        Updater(std::nullopt);
+        WriteFile(dir_ / "new.cvt", BuildCvtFile("Philips CDD5301", image, 0x1234, 0x5678).Bytes);
+        arguments.push_back((dir_ / "new.cvt").string());
+    } else {
+        const auto type = static_cast<std::uint8_t>(std::stoi(family.FlashType));
+        image = CarriedImage(type, image);
+        Updater(Container(type, image));
+    }
+    SDrive drive{"0:0:0", family.FlashType, FlashBytes(family), family.ChecksumPage, ""};
+    Drives({drive});
+
+    const SProcessResult run = Console(arguments);
+    EXPECT_EQ(run.ExitCode, 0) << run.Out << run.Err;
+    EXPECT_EQ(run.Err, "");
+    EXPECT_TRUE(Has(run.Out, "\ndrive 0: " + Model + " 1.07 ")) << run.Out;
+    EXPECT_TRUE(Has(run.Out, "\nstart: drive 0\n")) << run.Out;
+    EXPECT_TRUE(Has(run.Out, "\nlog: All Complete!\n")) << run.Out;
+    EXPECT_EQ(Has(run.Out, "\nlog: Verification finished\n"), !cvt) << run.Out;
+    EXPECT_TRUE(Has(run.Out, "\nquestion: Check: After flashing, the system must be restarted.\\x0AClick Yes to "
+                             "reboot your system. -> No\n"))
+        << run.Out;
+    EXPECT_TRUE(run.Out.ends_with("\noutcome: complete\n")) << run.Out;
+    EXPECT_EQ(BytesDiffering(ReadFile(FlashFile(0)), image), 0u);
+    EXPECT_EQ(Revisions(), std::vector<std::string>{"1.08"});
+
+    drive.Fault = family.WriteFault;
+    Drives({drive});
+    const SProcessResult failed = Console(arguments);
+    EXPECT_EQ(failed.ExitCode, 1) << failed.Out << failed.Err;
+    EXPECT_EQ(failed.Err, "yfs-updater --console: " + family.FailureText + "\n");
+    EXPECT_TRUE(Has(failed.Out, "\nbox: yfs-updater: " + family.FailureText + "\n")) << failed.Out;
+    EXPECT_TRUE(failed.Out.ends_with("\noutcome: flash failed\n")) << failed.Out;
+    EXPECT_FALSE(Has(failed.Out, "All Complete!")) << failed.Out;
+    // Nothing was committed: the flash file is not even written, and the old firmware starts.
+    EXPECT_FALSE(fs::exists(FlashFile(0)));
+    EXPECT_EQ(Revisions(), std::vector<std::string>{"1.07"});
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryFamily, ConsoleRoadFamily, ::testing::ValuesIn(Families),
+                         [](const ::testing::TestParamInfo<SFamily>& row) { return std::string(row.param.Name); });
+
+// Two drives the firmware fits behind a drive of another maker: -n takes the drive index (the
+// number on the drive line), not the place among the drives offered.
+TEST_F(ConsoleRoad, DriveSwitchFlashesTheDriveOfThatIndexOnly)
+{
+    const TBytes image = CarriedImage(4, RawImage("1.08", 3, 0x40000));
+    Updater(Container(4, image));
+    Drives({{"0:0:0", "", 0}, {"0:1:0", "4", 0x40000, true}, {"1:0:0", "4", 0x40000, true}});
+    ASSERT_EQ(Revisions(), (std::vector<std::string>{"1.41", "1.07", "1.07"}));
+
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"-y", "-n", "2"}, {"-yn2"}, {"--drive=2", "--yes"}}) {
+        SCOPED_TRACE(arguments.front());
+        fs::remove(FlashFile(2));
+        const SProcessResult run = Console(arguments);
+        EXPECT_EQ(run.ExitCode, 0) << run.Out << run.Err;
+        EXPECT_TRUE(Has(run.Out, "\ndrive 1: " + Model + " 1.07 \ndrive 2: " + Model + " 1.07 \n")) << run.Out;
+        EXPECT_FALSE(Has(run.Out, "drive 0:")) << run.Out;
+        EXPECT_TRUE(Has(run.Out, "\nstart: drive 2\n")) << run.Out;
+        EXPECT_TRUE(run.Out.ends_with("\noutcome: complete\n")) << run.Out;
+        EXPECT_FALSE(fs::exists(FlashFile(1))) << "the first fitting drive was written";
+        EXPECT_EQ(BytesDiffering(ReadFile(FlashFile(2)), image), 0u);
+        EXPECT_EQ(Revisions(), (std::vector<std::string>{"1.41", "1.07", "1.08"}));
+    }
+
+    // Without -n, the first drive offered.
+    fs::remove(FlashFile(2));
+    const SProcessResult first = Console({"-y"});
+    EXPECT_EQ(first.ExitCode, 0) << first.Out << first.Err;
+    EXPECT_TRUE(Has(first.Out, "\nstart: drive 1\n")) << first.Out;
+    EXPECT_EQ(Revisions(), (std::vector<std::string>{"1.41", "1.08", "1.07"}));
+}
+
+// Exit 3 when no drive fits the firmware, or when -n names one it does not fit; nothing flashed.
+TEST_F(ConsoleRoad, NoFittingDriveExitsThree)
+{
+    Updater(Container(4, RawImage("1.08", 3, 0x40000)));
+    struct Case {
+        const char* What;
+        std::vector<SDrive> Drives;
+        std::vector<std::string> Arguments;
+        std::string Complaint;
+    };
+    const Case cases[] = {
+        {"only a drive of another maker", {{"0:0:0", "", 0}}, {"-y"},
+         "nothing to flash: The drive and firmware file don't match!!"},
+        {"-n names the drive of another maker", {{"0:0:0", "", 0}, {"0:1:0", "4", 0x40000, true}}, {"-y", "-n", "0"},
+         "drive 0 is not one this firmware fits (drives offered: 1)"},
+        {"-n names no drive at all", {{"0:0:0", "4", 0x40000, true}}, {"-y", "-n", "5"},
+         "drive 5 is not one this firmware fits (drives offered: 0)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        Drives(c.Drives);
+        const SProcessResult run = Console(c.Arguments);
+        EXPECT_EQ(run.ExitCode, 3) << run.Out << run.Err;
+        EXPECT_EQ(run.Err, "yfs-updater --console: " + c.Complaint + "\n");
+        EXPECT_TRUE(run.Out.ends_with("\noutcome: no fitting drive\n")) << run.Out;
+        EXPECT_FALSE(Has(run.Out, "start:")) << run.Out;
+        for (std::size_t i = 0; i < c.Drives.size(); ++i) EXPECT_FALSE(fs::exists(FlashFile(i)));
+    }
+}
+
+// --json: standard output is one JSON object that says what the run's lines (on standard error)
+// said; a failed run too.
+TEST_F(ConsoleRoad, JsonSummaryMatchesTheRun)
+{
+    const TBytes image = CarriedImage(4, RawImage("1.08", 3, 0x40000));
+    Updater(Container(4, image));
+    struct Case {
+        const char* What;
+        std::string Fault;
+        int ExitCode;
+        std::string Outcome;
+        nlohmann::json Failure;
+    };
+    const Case cases[] = {
+        {"flashed and verified", "", 0, "complete", nullptr},
+        {"second write fails", "5A.A0:2:3/0C/00", 1, "flash failed", FlashFailed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        Drives({{"0:0:0", "", 0}, {"0:1:0", "4", 0x40000, true, c.Fault}});
+        const SProcessResult run = Console({"-y", "--json"});
+        EXPECT_EQ(run.ExitCode, c.ExitCode) << run.Out << run.Err;
+        ASSERT_TRUE(run.Out.ends_with("}\n")) << run.Out;
+        EXPECT_EQ(run.Out.find('\n'), run.Out.size() - 1) << "one line: " << run.Out;
+        const nlohmann::json summary = nlohmann::json::parse(run.Out, nullptr, false);
+        ASSERT_TRUE(summary.is_object()) << run.Out;
+
+        // The run's lines, on standard error.
+        const std::string driveLine = Model + " 1.07 ";
+        EXPECT_TRUE(Has(run.Err, "\ndrive 1: " + driveLine + "\n")) << run.Err;
+        EXPECT_TRUE(Has(run.Err, "\nstart: drive 1\n")) << run.Err;
+        EXPECT_TRUE(Has(run.Err, "\noutcome: " + c.Outcome + "\n")) << run.Err;
+        std::vector<std::string> logLines;
+        std::string checksum;
+        std::istringstream lines(run.Err);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.starts_with("log: ")) logLines.push_back(line.substr(5));
+            if (line.starts_with("checksum: ")) checksum = line.substr(10);
+        }
+        EXPECT_EQ(checksum.size(), 4u) << run.Err;
+
+        const nlohmann::json expected = {
+            {"drive", {{"index", 1}, {"line", driveLine}}},
+            {"firmware", {{"identity", Model + " 1.08 051201"}, {"checksum", checksum}, {"file", nullptr}}},
+            {"outcome", c.Outcome},
+            {"failure", c.Failure},
+            {"verified", c.ExitCode == 0},
+            {"exitCode", c.ExitCode},
+            {"log", logLines},
+        };
+        EXPECT_EQ(summary, expected) << summary.dump(2);
+        const auto& log = summary.value("log", nlohmann::json::array());
+        EXPECT_EQ(std::find(log.begin(), log.end(), "All Complete!") != log.end(), c.ExitCode == 0) << run.Err;
+        EXPECT_EQ(Revisions(), (std::vector<std::string>{"1.41", c.ExitCode == 0 ? "1.08" : "1.07"}));
+    }
+}
+
+// Without the plug-in and on a machine without a CD-ROM drive the transport says so as it starts.
+// That message goes where the run's lines go: under --json, standard output still holds nothing
+// but the summary. The switches that run no update do not look for drives at all.
+TEST_F(ConsoleRoad, TransportMessageStaysOffTheJsonSummary)
+{
+    if (fs::exists("/dev/sr0")) GTEST_SKIP() << "this machine has a CD-ROM drive";
+    Updater(Container(4, RawImage("1.08", 3, 0x40000)));
+    fs::remove(app_ / "WNASPI32.DLL");
+
+    const SProcessResult run = Console({"-y", "--json"});
+    EXPECT_EQ(run.ExitCode, 3) << run.Out << run.Err;
+    EXPECT_TRUE(run.Err.starts_with("No CD-ROM Drive detected\n")) << run.Err;
+    EXPECT_TRUE(Has(run.Err, "\nbox: Error: The drive and firmware file don't match!!\n")) << run.Err;
+    ASSERT_TRUE(run.Out.starts_with("{")) << run.Out;
+    EXPECT_EQ(run.Out.find('\n'), run.Out.size() - 1) << run.Out;
+    const nlohmann::json summary = nlohmann::json::parse(run.Out, nullptr, false);
+    ASSERT_TRUE(summary.is_object()) << run.Out;
+    EXPECT_EQ(summary.value("outcome", ""), "no fitting drive");
+    EXPECT_EQ(summary.value("failure", nlohmann::json()), "The drive and firmware file don't match!!");
+
+    const SProcessResult plain = Console({"-y"});
+    EXPECT_EQ(plain.ExitCode, 3);
+    EXPECT_TRUE(plain.Out.starts_with("No CD-ROM Drive detected\n")) << plain.Out;
+
+    const SProcessResult version = RunProcess({(app_ / "yfs-updater").string(), "--version"});
+    for (const char* option : {"--version", "--help"}) {
+        const SProcessResult shown = Console({option});
+        EXPECT_EQ(shown.ExitCode, 0);
+        EXPECT_FALSE(Has(shown.Out + shown.Err, "No CD-ROM Drive detected")) << option << ": " << shown.Out;
+    }
+    EXPECT_EQ(Console({"--version"}).Out, version.Out);
+}
+
+// Beside a running instance the run ends before the window opens: nothing flashed, and --json
+// still gives its summary.
+TEST_F(ConsoleRoad, BesideARunningInstanceNothingIsFlashedAndTheSummarySaysWhy)
+{
+    Updater(Container(4, RawImage("1.08", 3, 0x40000)));
+    Drives({{"0:0:0", "4", 0x40000, true}});
+    // A running instance holds the lock of its title in the private runtime directory.
+    const int held = ::open((dir_ / "runtime" / "yfs-updater.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    const SProcessResult run = Console({"-y", "--json"});
+    const SProcessResult plain = Console({"-y"});
+    ::close(held);
+
+    const std::string why = "another instance of this updater runs";
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_EQ(run.Err, "yfs-updater --console: " + why + "\noutcome: not run\n");
+    const nlohmann::json summary = nlohmann::json::parse(run.Out, nullptr, false);
+    ASSERT_TRUE(summary.is_object()) << run.Out;
+    EXPECT_EQ(run.Out.find('\n'), run.Out.size() - 1) << run.Out;
+    EXPECT_EQ(summary.value("outcome", ""), "not run");
+    EXPECT_EQ(summary.value("failure", nlohmann::json()), why);
+    EXPECT_EQ(summary.value("exitCode", 0), 1);
+    EXPECT_EQ(plain.ExitCode, 1);
+    EXPECT_EQ(plain.Err, "yfs-updater --console: " + why + "\n");
+    EXPECT_FALSE(Has(plain.Out, "start:")) << plain.Out;
+    EXPECT_FALSE(fs::exists(FlashFile(0)));
+}
+
+}  // namespace
+}  // namespace yfs
