@@ -19,6 +19,7 @@
 #include "firmware/firmware_writer.h"
 #include "firmware/identity_image.h"
 #include "platform/restart.h"
+#include "support/counting_restarter.h"
 #include "sim/flash/sim_flash_memory.h"
 #include "support/firmware_fixtures.h"
 #include "support/form_fixture.h"
@@ -33,16 +34,6 @@ std::uint32_t ImageBytesOf(const std::string& flashType)
 }
 const std::string Model = "YOVA    DVD-RW YD-1608  ";
 const std::string RestartQuestion = "After flashing, the system must be restarted.\nClick Yes to reboot your system.";
-
-class TNoRestart final : public platform::IRestarter {
-public:
-    bool RestartComputer() override
-    {
-        ++Restarts;
-        return true;
-    }
-    int Restarts = 0;
-};
 
 std::vector<std::uint8_t> RawImage(const std::string& revision, std::uint32_t seed, std::uint32_t size)
 {
@@ -128,7 +119,7 @@ protected:
         return true;
     }
 
-    TNoRestart Restarter;
+    test::TCountingRestarter Restarter;
     platform::TScopedRestarter useRestarter_{Restarter};
 };
 

@@ -8,6 +8,7 @@
 #include "platform/os_version.h"
 #include "platform/registry.h"
 #include "platform/restart.h"
+#include "support/counting_restarter.h"
 #include "support/firmware_fixtures.h"
 #include "support/form_fixture.h"
 
@@ -22,16 +23,6 @@ const std::string Activate = "Would you like to activate the auto-insert notific
 const std::string Reboot9x =
     "Because of the distinction of Windows 95/98/ME operating system, it is necessary to reboot before updating. "
     "After rebooting, execute again to complete the updating process.\nAre you sure to continue?";
-
-class TFakeRestarter final : public platform::IRestarter {
-public:
-    bool RestartComputer() override
-    {
-        ++Restarts;
-        return true;
-    }
-    int Restarts = 0;
-};
 
 // Every line the log ever showed, in order, including lines cleared later.
 class TLogRecorder final : public ui::IControlObserver {
@@ -115,7 +106,7 @@ protected:
         EXPECT_TRUE(form.BitBtn4.Enabled());
     }
 
-    TFakeRestarter Restarter;
+    test::TCountingRestarter Restarter;
     platform::TScopedRestarter useRestarter_{Restarter};
     std::vector<SAsked> Asked;
     std::vector<std::string> Logged;

@@ -25,6 +25,7 @@
 #include "main/console/console_interrupt.h"
 #include "main/console/console_run.h"
 #include "platform/restart.h"
+#include "support/counting_restarter.h"
 #include "support/firmware_fixtures.h"
 #include "support/form_fixture.h"
 
@@ -33,16 +34,6 @@ namespace {
 
 constexpr std::uint32_t ImageSize = 0x40000;
 const char* UpdaterSettings = "[Main]\r\nUpdater=1\r\n[Other settings]\r\nCheckSum=1\r\nHardwareID=1\r\nVerify=1\r\n";
-
-class TNoRestart final : public platform::IRestarter {
-public:
-    bool RestartComputer() override
-    {
-        ++Restarts;
-        return true;
-    }
-    int Restarts = 0;
-};
 
 // A stream that collects what is written to it.
 class TCapture {
@@ -119,7 +110,7 @@ protected:
 
     TCapture Out;
     TCapture Err;
-    TNoRestart Restarter;
+    test::TCountingRestarter Restarter;
     platform::TScopedRestarter useRestarter_{Restarter};
     std::vector<std::uint8_t> oldFlash_;
 };
