@@ -39,6 +39,12 @@ std::optional<std::string> CheckFirmware(TMainForm& form)
     return std::nullopt;
 }
 
+bool ChosenFirmwareFits(const TMainForm& form, EDriveIndex d)
+{
+    const SDriveTexts texts{[d] { return ReadDriveModelName(d); }, [d] { return ReadDriveHardwareId(d); }};
+    return ChosenFirmwareFitsDrive(form.Firmware, form.UpdaterMode, texts);
+}
+
 std::optional<std::string> ShowFirmwareSummary(TMainForm& form)
 {
     SLoadedFirmware& f = form.Firmware;

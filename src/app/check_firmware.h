@@ -5,12 +5,18 @@
 #include <optional>
 #include <string>
 
+#include "drive/drive_index.h"
+
 namespace yfs {
 
 class TMainForm;
 
 // A failure text, or none when at least one drive fits; fills MatchedDrives and SelDevice.
 std::optional<std::string> CheckFirmware(TMainForm& form);
+
+// Whether the firmware settled at start-up may go to this drive: with several candidates it was
+// chosen for the first drive offered, and only a drive of the same model and hardware ID fits it.
+bool ChosenFirmwareFits(const TMainForm& form, EDriveIndex drive);
 
 // Settles the one firmware to write, clears its reserved blocks and shows its identity and
 // checksum; a failure text, or none.

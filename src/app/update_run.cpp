@@ -5,6 +5,8 @@
 
 #include "app/main_form.h"
 
+#include "app/check_firmware.h"
+
 
 #include "drive/atapi_transport.h"
 #include "drive/drive_control.h"
@@ -76,6 +78,16 @@ void TMainForm::BitBtn2Click()
     if (MatchedDrives.empty() || item < 0 || static_cast<std::size_t>(item) >= MatchedDrives.size()) {
         UnlockAfterUpdate();
         LastUpdateOutcome = EUpdateOutcome::NoDrive;
+        return;
+    }
+
+    // With several firmware candidates the one chosen at start-up is for the first drive
+    // offered; another drive picked in the selector must be of the same model and hardware ID.
+    if (!ChosenFirmwareFits(*this, SelectedDrive())) {
+        ShowError("No conforming YFS");
+        UnlockAfterUpdate();
+        LastUpdateOutcome = EUpdateOutcome::NoDrive;
+        LastFailureText = "No conforming YFS";
         return;
     }
 

@@ -85,7 +85,16 @@ std::optional<std::string> ChooseCandidateForDrive(SLoadedFirmware& f, const std
     if (f.CandidateCount > 1) return std::string("The number of conforming YFS are more than one.\n");
     if (f.CandidateCount == 0) return std::string("No conforming YFS");
     f.PromoteFirstValidCandidate();
+    f.ChosenForModel = driveModel;
+    f.ChosenForHardwareId = driveHardwareId;
     return std::nullopt;
+}
+
+bool ChosenFirmwareFitsDrive(const SLoadedFirmware& f, bool updaterMode, const SDriveTexts& drive)
+{
+    if (!CandidatesOpen(f, updaterMode) || f.CvtMode) return true;
+    return !f.ChosenForModel.empty() && f.ChosenForModel == drive.ModelName() &&
+           f.ChosenForHardwareId == drive.HardwareId();
 }
 
 void ClearReservedRanges(std::span<std::uint8_t> bytes, const std::vector<SYFSReserveBlock>& blocks)

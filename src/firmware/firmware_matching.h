@@ -42,9 +42,16 @@ bool DriveFitsFirmware(const SLoadedFirmware& firmware, bool updaterMode, const 
                        const SDriveTexts& drive);
 
 // Keeps the candidates whose model name and hardware ID both equal the drive's, releases the
-// others and promotes the one left. A failure text when none or more than one fits.
+// others and promotes the one left, noting the identity it was chosen for. A failure text when
+// none or more than one fits.
 std::optional<std::string> ChooseCandidateForDrive(SLoadedFirmware& firmware, const std::string& driveModel,
                                                    const std::string& driveHardwareId);
+
+// Whether the firmware to write was settled for a drive of this model and hardware ID. With
+// several candidates the choice above is made once, for the first drive offered; a drive picked
+// later gets that firmware only when it is the same model with the same hardware ID. True when
+// no choice among candidates was made (one firmware, a file, a CVT image).
+bool ChosenFirmwareFitsDrive(const SLoadedFirmware& firmware, bool updaterMode, const SDriveTexts& drive);
 
 // Sets the reserved blocks of the current image to zero; a block reaching past the image is
 // cleared up to the image's end only.

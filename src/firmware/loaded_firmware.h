@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "firmware/yfs_parameter.h"
@@ -34,6 +35,9 @@ struct SLoadedFirmware {
     std::array<SFirmwareCandidate, CandidateSlotCount> Candidates;
     int CandidateCount = 0;
     bool FirmwareChosen = false;
+    // The drive identity a choice among several candidates was made for (model text, hardware ID).
+    std::string ChosenForModel;
+    std::string ChosenForHardwareId;
 
     // Makes one start-up candidate the current firmware: the record is copied, the data buffer is
     // replaced by a copy of the slot's image, and the slot's image is released. The slot's valid

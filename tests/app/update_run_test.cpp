@@ -226,6 +226,43 @@ TEST_F(UpdateRun, NoMatchedDriveEndsAtOnce)
     ExpectUnlocked(form);
 }
 
+// Two firmware files, for hardware IDs A3 and B7, and a drive of each: start-up chose the A3
+// firmware for the first drive offered. Picking the B7 drive in the selector and pressing Start
+// must not give it the A3 firmware.
+TEST_F(UpdateRun, ADriveTheChosenFirmwareIsNotForIsRefusedBeforeAnyCommand)
+{
+    MakerDrive().DiscInTray = false;
+    sim::TSimDrive& other = MakerDrive();
+    other.VendorHardwareId = "B7";
+    other.DiscInTray = false;
+    test::SFirmwareIdentity b7;
+    b7.HardwareId = "B7";
+    Payload.Fill(EPayloadBuffer::Yfs2, test::IdentityContainer(b7, true, {}, 2, 4, 65534));
+    TMainForm& form = Open();
+    ASSERT_EQ(form.MatchedDrives.size(), 2u);
+    ASSERT_TRUE(form.BitBtn2.Enabled());
+    form.SelDevice.Choose(1);
+    const std::uint64_t commandsBefore = other.TotalCommands();
+    Start(form);
+    ASSERT_EQ(Asked.size(), 1u);
+    EXPECT_EQ(Asked[0].Caption, "Error");
+    EXPECT_EQ(Asked[0].Text, "No conforming YFS");
+    EXPECT_EQ(form.LastUpdateOutcome, TMainForm::EUpdateOutcome::NoDrive);
+    EXPECT_EQ(form.LastFailureText, "No conforming YFS");
+    EXPECT_EQ(Writes, 0);
+    // Only the identity reads of the check itself.
+    EXPECT_LE(other.TotalCommands() - commandsBefore, 2u);
+    EXPECT_EQ(other.CommandCount(0x1B), 0) << "the tray was moved";
+    ExpectUnlocked(form);
+
+    // The drive it was chosen for is written to as before.
+    Asked.clear();
+    form.SelDevice.Choose(0);
+    Start(form);
+    EXPECT_GT(Writes, 0);
+    EXPECT_NE(form.LastFailureText, "No conforming YFS");
+}
+
 TEST_F(UpdateRun, DemoDrivesDeclineTheRestart)
 {
     sim::TSimDrive& drive = MakerDrive();

@@ -140,6 +140,19 @@ TEST_F(FirmwareMatching, CandidateForTheDriveNeedsModelAndIdentifierTogether)
     EXPECT_EQ(f.FirmwareData, chosen);
     EXPECT_FALSE(f.Candidates[0].Valid);
     EXPECT_FALSE(f.Candidates[2].Valid);
+    // The choice holds for drives of that model and identifier only; the other candidates' drives
+    // would get a firmware that is not theirs.
+    auto drive = [](const std::string& model, const std::string& id) {
+        return SDriveTexts{[model] { return model; }, [id] { return id; }};
+    };
+    EXPECT_TRUE(ChosenFirmwareFitsDrive(f, true, drive(ModelA, "B1")));
+    EXPECT_FALSE(ChosenFirmwareFitsDrive(f, true, drive(ModelA, "A3")));
+    EXPECT_FALSE(ChosenFirmwareFitsDrive(f, true, drive(ModelB, "B1")));
+    // One firmware from the start, or a loaded file: no choice was made, every offered drive fits.
+    f.FirmwareChosen = true;
+    EXPECT_TRUE(ChosenFirmwareFitsDrive(f, true, drive(ModelB, "C1")));
+    f.FirmwareChosen = false;
+    EXPECT_TRUE(ChosenFirmwareFitsDrive(f, false, drive(ModelB, "C1")));
 
     SLoadedFirmware twins;
     twins.Candidates[0] = Candidate(ModelA, "A3", false, 1);

@@ -4,8 +4,7 @@
 #include <optional>
 
 #include "config/file_utils.h"
-#include "drive/drive_identity.h"
-#include "firmware/firmware_identity.h"
+#include "app/check_firmware.h"
 #include "main/console/console_interrupt.h"
 #include "main/console/console_options.h"
 #include "main/console/console_prompt.h"
@@ -148,18 +147,13 @@ int TConsoleUpdate::Finish(int code, const std::string& outcome, const std::opti
     return code;
 }
 
-// With several firmware candidates, start-up chose the one for the first drive offered (the
-// window's selector does not choose again). Another drive gets that firmware only when it is the
-// same model with the same hardware ID, the test the choice itself makes.
+// With several firmware candidates, start-up chose the one for the first drive offered; the
+// Start button refuses another drive that does not fit it, and so does -n, before anything runs.
 std::optional<std::string> TConsoleUpdate::RefusedForAnotherDrive(std::size_t place) const
 {
     const TMainForm& form = *form_;
-    if (place == 0 || !form.UpdaterMode || form.Firmware.FirmwareChosen || form.Firmware.CvtMode) return std::nullopt;
     const EDriveIndex drive = form.MatchedDrives[place];
-    const std::span<const std::uint8_t> image = form.Firmware.CurrentImage();
-    if (GetFirmwareModelName(image) == ReadDriveModelName(drive) &&
-        GetFirmwareHardwareId(image) == ReadDriveHardwareId(drive))
-        return std::nullopt;
+    if (ChosenFirmwareFits(form, drive)) return std::nullopt;
     return "drive " + std::to_string(drive) + " is not the model and hardware ID the firmware was chosen for: this "
            "updater carries several and chooses for the first drive offered (drive " +
            std::to_string(form.MatchedDrives[0]) + ") only";
