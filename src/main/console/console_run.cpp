@@ -98,6 +98,9 @@ void TConsoleUpdate::Complain(const std::string& text) const
 
 int TConsoleUpdate::Answer(const ui::SShownBox& box)
 {
+    // A box with OK alone asks nothing: the view prints it, and OK is its only answer. Only a
+    // box with a choice is a question.
+    if ((box.Flags & 0x0F) == ui::MB_OK) return ui::IDOK;
     const int affirmative = IsYesNo(box) ? ui::IDYES : ui::IDOK;
     const int negative = IsYesNo(box) ? ui::IDNO : ui::IDCANCEL;
     if (interrupt_.StopRequested() && !interrupt_.Flashing()) {

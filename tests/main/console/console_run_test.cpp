@@ -256,6 +256,49 @@ TEST_F(ConsoleRun, WithNoTerminalTheRestartIsNeverDoneUnasked)
                           "(--restart answers Yes)\n");
 }
 
+// A box with OK alone is a message, not a question: with no terminal and no -y it is printed and
+// the run goes on, so the exit code says what became of the drive.
+struct SMessageRow {
+    const char* Name;
+    bool LyingWrite;   // the drive stores one byte altered: the read-back differs
+    bool DemoRestart;  // the drives are simulated: the restart is replaced by a note
+    std::vector<std::string> Arguments;
+    int Exit;
+    const char* Box;
+    const char* Err;
+};
+
+void PrintTo(const SMessageRow& row, std::ostream* os)
+{
+    *os << row.Name;
+}
+
+class ConsoleMessages : public ConsoleRun, public ::testing::WithParamInterface<SMessageRow> {};
+
+TEST_P(ConsoleMessages, WithNoTerminalAreShownNotAsked)
+{
+    const SMessageRow& row = GetParam();
+    sim::TSimDrive& drive = OldDrive(false);
+    if (row.LyingWrite) drive.LyingWriteAddress = 0x12345;
+    if (row.DemoRestart) Sim.DeclinesRestart = [] { return true; };
+    EXPECT_EQ(Run(row.Arguments, NoTerminal()), row.Exit) << Err.Text();
+    EXPECT_EQ(Restarter.Restarts, 0);
+    EXPECT_NE(Out.Text().find(row.Box), std::string::npos) << Out.Text();
+    EXPECT_EQ(Err.Text(), row.Err);
+}
+
+const SMessageRow MessageRows[] = {
+    {"VerifyErrorIsAFailure", true, false, {}, ExitFailed, "\nbox: Error: Flash Verify Error!\n",
+     "yfs-updater --console: Flash Verify Error!\n"},
+    {"DemoNoteAfterTheRestartIsAFlash", false, true, {"--restart"}, ExitFlashed,
+     "\nbox: Check: This demo does not restart the computer: the drive it flashed is simulated.\noutcome: "
+     "complete\n",
+     ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Messages, ConsoleMessages, ::testing::ValuesIn(MessageRows),
+                         [](const ::testing::TestParamInfo<SMessageRow>& row) { return std::string(row.param.Name); });
+
 class ConsoleYes : public ConsoleRun, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(ConsoleYes, AnswersTheQuestionsButTheRestartNeedsItsOwnSwitch)
