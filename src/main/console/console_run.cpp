@@ -88,6 +88,7 @@ private:
     bool cancelledOnTerminal_ = false;     // the terminal's input ended at a question
     std::optional<std::string> unanswered_; // a question nobody was there to answer
     bool restartDeclinedUnasked_ = false;
+    bool restartFirstDeclined_ = false;  // -y without --restart, asked to restart before the flash
 };
 
 void TConsoleUpdate::Complain(const std::string& text) const
@@ -108,9 +109,12 @@ int TConsoleUpdate::Answer(const ui::SShownBox& box)
         return negative;
     }
     const bool restart = box.Text == RestartQuestion;
-    if (restart && options_.Restart) return ui::IDYES;
+    // OK to this one restarts the computer at once, before the flash.
+    const bool restartFirst = box.Text == AutoInsertRebootQuestion;
+    if ((restart || restartFirst) && options_.Restart) return affirmative;
     if (options_.Yes) {
-        if (restart) return ui::IDNO;
+        if (restartFirst) restartFirstDeclined_ = true;
+        if (restart || restartFirst) return negative;
         if (box.Text == RemoveDiscQuestion && ++discAnswers_ > DiscRemovalAnswers) {
             discStayed_ = true;
             return ui::IDCANCEL;
@@ -259,6 +263,12 @@ int TConsoleUpdate::Run()
     if (discStayed_) {
         const std::string text = "the disc is still in the drive after " + std::to_string(DiscRemovalAnswers) +
                                  " answers: remove it and start again";
+        Complain(text);
+        return Finish(ExitFailed, OutcomeText(outcome), text);
+    }
+    if (restartFirstDeclined_) {
+        const std::string text = "the computer must be restarted before this drive can be flashed: -y answers Cancel "
+                                 "to that, --restart answers OK";
         Complain(text);
         return Finish(ExitFailed, OutcomeText(outcome), text);
     }

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <algorithm>
+#include <array>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -24,6 +25,8 @@
 
 #include "main/console/console_interrupt.h"
 #include "main/console/console_run.h"
+#include "platform/os_version.h"
+#include "platform/registry.h"
 #include "platform/restart.h"
 #include "support/counting_restarter.h"
 #include "support/firmware_fixtures.h"
@@ -323,6 +326,52 @@ TEST_P(ConsoleYes, AnswersTheQuestionsButTheRestartNeedsItsOwnSwitch)
 }
 
 INSTANTIATE_TEST_SUITE_P(Restart, ConsoleYes, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& row) { return row.param ? "WithRestart" : "Without"; });
+
+// The 9x family with the auto-insert notification on: the update asks to restart the computer
+// before anything is flashed, and OK restarts it at once. -y alone never gives that OK.
+class ConsoleRestartFirst : public ConsoleRun, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override { platform::ForcePlatformId(platform::VER_PLATFORM_WIN32_WINDOWS); }
+    void TearDown() override { platform::ForcePlatformId(0); }
+    platform::TMemoryRegistry Registry;
+    platform::TScopedRegistry useRegistry_{Registry};
+};
+
+TEST_P(ConsoleRestartFirst, TakesTheRestartSwitch)
+{
+    const bool restart = GetParam();
+    const std::string key = "Enum\\SCSI\\YOVA____DVD-RW_YD-1608__1\\A&0";
+    Registry.SetValue(key, "RevisionLevel", {platform::REG_SZ, {'1', '.', '0', '7', 0}});
+    Registry.SetValue(key, "AutoInsertNotification", {platform::REG_BINARY, {1}});
+    sim::TSimDrive& drive = Sim.Provider.AddDrive(0, 1, 0);
+    drive.Vendor = "YOVA";
+    drive.Product = "DVD-RW YD-1608";
+    drive.Revision = "1.07";
+    drive.VendorHardwareId = "A3";
+    std::array<bool, 13> items{};
+    items[11] = true;
+    drive.CapabilityItems = items;
+    StartProviderTransport();
+    SConsoleIo io = NoTerminal();
+    io.Out = Out.File();
+    io.Err = Err.File();
+    std::vector<std::string> arguments = {"-y"};
+    if (restart) arguments.push_back("--restart");
+    EXPECT_EQ(RunConsole(arguments, Program(), io), ExitFailed);
+    EXPECT_EQ(Restarter.Restarts, restart ? 1 : 0);
+    EXPECT_EQ(Registry.Value(key, "AutoInsertNotification")->Data.at(0), restart ? 0 : 1);
+    EXPECT_EQ(drive.FirmwareStarts, 0);
+    EXPECT_NE(Out.Text().find(std::string("Are you sure to continue? -> ") + (restart ? "OK\n" : "Cancel\n")),
+              std::string::npos)
+        << Out.Text();
+    if (!restart) {
+        EXPECT_EQ(Err.Text(), "yfs-updater --console: the computer must be restarted before this drive can be "
+                              "flashed: -y answers Cancel to that, --restart answers OK\n");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Restart, ConsoleRestartFirst, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& row) { return row.param ? "WithRestart" : "Without"; });
 
 TEST_F(ConsoleRun, AFileIsRefusedInUpdaterModeAndNeededInFileMode)
