@@ -320,9 +320,9 @@ int RunConsole(const std::vector<std::string>& arguments, const SConsoleProgram&
         std::fprintf(io.Out, "%s\n", program.VersionLine.c_str());
         return ExitFlashed;
     case EConsoleAction::OutputDefaultParameterFile:
-        // The writer gives no result: what reached the file says whether it worked.
-        WriteDefaultParameterFile(options.ParameterFile);
-        if (GetFileLength(options.ParameterFile) == 0) {
+        // What the menu command writes, with the writer's own word on whether it all reached the
+        // file: a file that was there before can keep its old text when it cannot be written.
+        if (WriteTextFile(options.ParameterFile, BuiltInParameterLines()) == 0) {
             std::fprintf(io.Err, "%s: could not write the default parameter file \"%s\"\n", Name,
                          options.ParameterFile.c_str());
             return ExitFailed;

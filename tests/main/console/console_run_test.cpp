@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "main/console/console_interrupt.h"
+#include "config/file_utils.h"
 #include "main/console/console_run.h"
 #include "platform/os_version.h"
 #include "platform/registry.h"
@@ -442,6 +443,14 @@ TEST_F(ConsoleRun, SwitchesThatDoNotFlash)
                          {0, false, Out.File(), 0, Err.File(), 0}),
               ExitFailed);
     EXPECT_NE(Err.Text().find("could not write the default parameter file"), std::string::npos);
+    // A file that is there, not empty, and cannot be written (for root too): its old text is no
+    // sign of success.
+    const char* unwritable = "/sys/kernel/uevent_seqnum";
+    if (GetFileLength(unwritable) > 0) {
+        EXPECT_EQ(RunConsole({"-p", unwritable}, Program(), {0, false, Out.File(), 0, Err.File(), 0}), ExitFailed);
+        EXPECT_NE(Err.Text().find("could not write the default parameter file \"/sys/kernel/uevent_seqnum\""),
+                  std::string::npos);
+    }
 
     EXPECT_EQ(RunConsole({"--version"}, Program(), {0, false, Out.File(), 0, Err.File(), 0}), ExitFlashed);
     EXPECT_EQ(RunConsole({"-h"}, Program("[Updater Help]\r\nUPDATER [/y]\r\n"), {0, false, Out.File(), 0, Err.File(), 0}),
