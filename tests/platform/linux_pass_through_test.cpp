@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstddef>
 #include <cstring>
 #include <vector>
@@ -160,6 +161,47 @@ TEST(LinuxPassThrough, InvalidHandleNeverReachesTheKernel)
     EXPECT_FALSE(sg.DeviceIoControl(-1, r));
     EXPECT_EQ(sg.GetLastError(), ERROR_INVALID_HANDLE);
     EXPECT_EQ(sg.Seen.interface_id, 0);
+}
+
+// Ctrl-C while the drive has a command: the SCSI generic driver would stop waiting and fail the
+// call with the command still running in the drive, so the signal waits until the drive answers.
+volatile std::sig_atomic_t interrupts = 0;
+
+class TInterruptedSgIo final : public TLinuxScsiPassThrough {
+public:
+    int HeardDuringTheCommand = -1;
+
+protected:
+    int SubmitSgIo(int, sg_io_hdr_t& io) override
+    {
+        std::raise(SIGINT);
+        HeardDuringTheCommand = interrupts;
+        io.status = 0;
+        io.host_status = 0;
+        io.driver_status = 0;
+        io.resid = 0;
+        io.sb_len_wr = 0;
+        return 0;
+    }
+};
+
+TEST(LinuxPassThrough, CtrlCWaitsUntilTheDriveHasAnswered)
+{
+    struct sigaction counting {};
+    counting.sa_handler = [](int) { interrupts = interrupts + 1; };
+    sigemptyset(&counting.sa_mask);
+    struct sigaction previous {};
+    ASSERT_EQ(sigaction(SIGINT, &counting, &previous), 0);
+    interrupts = 0;
+    TInterruptedSgIo passThrough;
+    std::vector<std::uint8_t> data(40002, 0x5A);
+    SCSI_PASS_THROUGH_DIRECT_WITH_SENSE r = Request(SCSI_IOCTL_DATA_OUT, 40002, data.data());
+    const bool ok = passThrough.DeviceIoControl(3, r);
+    const int heardAfter = interrupts;
+    sigaction(SIGINT, &previous, nullptr);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(passThrough.HeardDuringTheCommand, 0);
+    EXPECT_EQ(heardAfter, 1);
 }
 
 }  // namespace

@@ -88,6 +88,7 @@ private:
     bool cancelledOnTerminal_ = false;     // the terminal's input ended at a question
     std::optional<std::string> unanswered_; // a question nobody was there to answer
     bool restartDeclinedUnasked_ = false;
+    bool restartFirstDeclined_ = false;  // -y without --restart, asked to restart before the flash
 };
 
 void TConsoleUpdate::Complain(const std::string& text) const
@@ -98,6 +99,9 @@ void TConsoleUpdate::Complain(const std::string& text) const
 
 int TConsoleUpdate::Answer(const ui::SShownBox& box)
 {
+    // A box with OK alone asks nothing: the view prints it, and OK is its only answer. Only a
+    // box with a choice is a question.
+    if ((box.Flags & 0x0F) == ui::MB_OK) return ui::IDOK;
     const int affirmative = IsYesNo(box) ? ui::IDYES : ui::IDOK;
     const int negative = IsYesNo(box) ? ui::IDNO : ui::IDCANCEL;
     if (interrupt_.StopRequested() && !interrupt_.Flashing()) {
@@ -105,9 +109,12 @@ int TConsoleUpdate::Answer(const ui::SShownBox& box)
         return negative;
     }
     const bool restart = box.Text == RestartQuestion;
-    if (restart && options_.Restart) return ui::IDYES;
+    // OK to this one restarts the computer at once, before the flash.
+    const bool restartFirst = box.Text == AutoInsertRebootQuestion;
+    if ((restart || restartFirst) && options_.Restart) return affirmative;
     if (options_.Yes) {
-        if (restart) return ui::IDNO;
+        if (restartFirst) restartFirstDeclined_ = true;
+        if (restart || restartFirst) return negative;
         if (box.Text == RemoveDiscQuestion && ++discAnswers_ > DiscRemovalAnswers) {
             discStayed_ = true;
             return ui::IDCANCEL;
@@ -259,6 +266,12 @@ int TConsoleUpdate::Run()
         Complain(text);
         return Finish(ExitFailed, OutcomeText(outcome), text);
     }
+    if (restartFirstDeclined_) {
+        const std::string text = "the computer must be restarted before this drive can be flashed: -y answers Cancel "
+                                 "to that, --restart answers OK";
+        Complain(text);
+        return Finish(ExitFailed, OutcomeText(outcome), text);
+    }
     if (complete) return Finish(ExitFlashed, OutcomeText(outcome), std::nullopt);
     std::string failure = form.LastFailureText;
     if (failure.empty()) failure = cancelledOnTerminal_ ? "no answer: the terminal's input ended" : OutcomeText(outcome);
@@ -307,9 +320,9 @@ int RunConsole(const std::vector<std::string>& arguments, const SConsoleProgram&
         std::fprintf(io.Out, "%s\n", program.VersionLine.c_str());
         return ExitFlashed;
     case EConsoleAction::OutputDefaultParameterFile:
-        // The writer gives no result: what reached the file says whether it worked.
-        WriteDefaultParameterFile(options.ParameterFile);
-        if (GetFileLength(options.ParameterFile) == 0) {
+        // What the menu command writes, with the writer's own word on whether it all reached the
+        // file: a file that was there before can keep its old text when it cannot be written.
+        if (WriteTextFile(options.ParameterFile, BuiltInParameterLines()) == 0) {
             std::fprintf(io.Err, "%s: could not write the default parameter file \"%s\"\n", Name,
                          options.ParameterFile.c_str());
             return ExitFailed;

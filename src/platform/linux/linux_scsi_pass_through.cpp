@@ -3,6 +3,7 @@
 #include "drive/sense_data.h"
 
 #include <dirent.h>
+#include <pthread.h>
 #include <fcntl.h>
 #include <scsi/sg.h>
 #include <sys/ioctl.h>
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <cerrno>
 #include <cstdio>
@@ -218,8 +220,20 @@ bool TLinuxScsiPassThrough::Submit(HANDLE handle, SCSI_PASS_THROUGH_DIRECT_WITH_
         io.dxfer_direction = SG_DXFER_FROM_DEV;  // data in, or unspecified: never send bytes unasked
     io.timeout = sptd.TimeOutValue * 1000u;
 
-    if (SubmitSgIo(static_cast<int>(handle), io) != 0) {
-        lastError_ = errno == ENODEV || errno == ENXIO || errno == EBADF ? ERROR_INVALID_HANDLE : ErrorFromErrno(errno);
+    // Ctrl-C is held back while the drive has the command: the SCSI generic driver stops waiting
+    // for a command when a caught signal arrives and the call fails, while the command itself
+    // goes on in the drive. A flash write must never be left that way. The signal is handled
+    // once the drive has answered.
+    sigset_t interrupt;
+    sigset_t previous;
+    sigemptyset(&interrupt);
+    sigaddset(&interrupt, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &interrupt, &previous);
+    const int submitted = SubmitSgIo(static_cast<int>(handle), io);
+    const int error = errno;
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    if (submitted != 0) {
+        lastError_ = error == ENODEV || error == ENXIO || error == EBADF ? ERROR_INVALID_HANDLE : ErrorFromErrno(error);
         return false;
     }
     sptd.ScsiStatus = io.status;

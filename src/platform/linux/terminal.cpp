@@ -15,7 +15,10 @@ struct sigaction previous {};
 
 void OnSignal(int)
 {
+    // The handler may interrupt code between a failed call and its look at errno.
+    const int saved = errno;
     if (hooked != nullptr) hooked();
+    errno = saved;
 }
 }  // namespace
 

@@ -1,15 +1,18 @@
-// Questions typed on the terminal, and the JSON summary of a run.
+// Questions typed on the terminal, the Ctrl-C hook, and the JSON summary of a run.
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "main/console/console_prompt.h"
 #include "main/console/console_summary.h"
+#include "platform/terminal.h"
 #include "ui/application.h"
 
 namespace yfs::console {
@@ -75,6 +78,23 @@ TEST(AskOnTerminal, AsksAgainUntilAButtonIsNamedAndTakesOnlyItsLine)
     // The input ends before an answer: no button is taken for one.
     r = Ask(restart, "maybe", shown);
     EXPECT_EQ(r.End, EPromptEnd::EndOfInput);
+}
+
+// The hook runs in a signal handler, which may come between a failed call and the look at its
+// errno: what the hook's own calls leave in errno must not reach the interrupted code.
+TEST(InterruptHook, LeavesErrnoAsTheInterruptedCodeHadIt)
+{
+    static int calls = 0;
+    calls = 0;
+    platform::TInterruptHook hook([] {
+        ++calls;
+        errno = EIO;
+    });
+    errno = E2BIG;
+    std::raise(SIGINT);
+    const int seen = errno;
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(seen, E2BIG);
 }
 
 TEST(SummaryJson, FieldsInOrderNullsForWhatIsMissingAndTextsKeptAsTheyAre)

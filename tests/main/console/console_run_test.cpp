@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <algorithm>
+#include <array>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -23,7 +24,10 @@
 #include <vector>
 
 #include "main/console/console_interrupt.h"
+#include "config/file_utils.h"
 #include "main/console/console_run.h"
+#include "platform/os_version.h"
+#include "platform/registry.h"
 #include "platform/restart.h"
 #include "support/counting_restarter.h"
 #include "support/firmware_fixtures.h"
@@ -256,6 +260,49 @@ TEST_F(ConsoleRun, WithNoTerminalTheRestartIsNeverDoneUnasked)
                           "(--restart answers Yes)\n");
 }
 
+// A box with OK alone is a message, not a question: with no terminal and no -y it is printed and
+// the run goes on, so the exit code says what became of the drive.
+struct SMessageRow {
+    const char* Name;
+    bool LyingWrite;   // the drive stores one byte altered: the read-back differs
+    bool DemoRestart;  // the drives are simulated: the restart is replaced by a note
+    std::vector<std::string> Arguments;
+    int Exit;
+    const char* Box;
+    const char* Err;
+};
+
+void PrintTo(const SMessageRow& row, std::ostream* os)
+{
+    *os << row.Name;
+}
+
+class ConsoleMessages : public ConsoleRun, public ::testing::WithParamInterface<SMessageRow> {};
+
+TEST_P(ConsoleMessages, WithNoTerminalAreShownNotAsked)
+{
+    const SMessageRow& row = GetParam();
+    sim::TSimDrive& drive = OldDrive(false);
+    if (row.LyingWrite) drive.LyingWriteAddress = 0x12345;
+    if (row.DemoRestart) Sim.DeclinesRestart = [] { return true; };
+    EXPECT_EQ(Run(row.Arguments, NoTerminal()), row.Exit) << Err.Text();
+    EXPECT_EQ(Restarter.Restarts, 0);
+    EXPECT_NE(Out.Text().find(row.Box), std::string::npos) << Out.Text();
+    EXPECT_EQ(Err.Text(), row.Err);
+}
+
+const SMessageRow MessageRows[] = {
+    {"VerifyErrorIsAFailure", true, false, {}, ExitFailed, "\nbox: Error: Flash Verify Error!\n",
+     "yfs-updater --console: Flash Verify Error!\n"},
+    {"DemoNoteAfterTheRestartIsAFlash", false, true, {"--restart"}, ExitFlashed,
+     "\nbox: Check: This demo does not restart the computer: the drive it flashed is simulated.\noutcome: "
+     "complete\n",
+     ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Messages, ConsoleMessages, ::testing::ValuesIn(MessageRows),
+                         [](const ::testing::TestParamInfo<SMessageRow>& row) { return std::string(row.param.Name); });
+
 class ConsoleYes : public ConsoleRun, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(ConsoleYes, AnswersTheQuestionsButTheRestartNeedsItsOwnSwitch)
@@ -280,6 +327,52 @@ TEST_P(ConsoleYes, AnswersTheQuestionsButTheRestartNeedsItsOwnSwitch)
 }
 
 INSTANTIATE_TEST_SUITE_P(Restart, ConsoleYes, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& row) { return row.param ? "WithRestart" : "Without"; });
+
+// The 9x family with the auto-insert notification on: the update asks to restart the computer
+// before anything is flashed, and OK restarts it at once. -y alone never gives that OK.
+class ConsoleRestartFirst : public ConsoleRun, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override { platform::ForcePlatformId(platform::VER_PLATFORM_WIN32_WINDOWS); }
+    void TearDown() override { platform::ForcePlatformId(0); }
+    platform::TMemoryRegistry Registry;
+    platform::TScopedRegistry useRegistry_{Registry};
+};
+
+TEST_P(ConsoleRestartFirst, TakesTheRestartSwitch)
+{
+    const bool restart = GetParam();
+    const std::string key = "Enum\\SCSI\\YOVA____DVD-RW_YD-1608__1\\A&0";
+    Registry.SetValue(key, "RevisionLevel", {platform::REG_SZ, {'1', '.', '0', '7', 0}});
+    Registry.SetValue(key, "AutoInsertNotification", {platform::REG_BINARY, {1}});
+    sim::TSimDrive& drive = Sim.Provider.AddDrive(0, 1, 0);
+    drive.Vendor = "YOVA";
+    drive.Product = "DVD-RW YD-1608";
+    drive.Revision = "1.07";
+    drive.VendorHardwareId = "A3";
+    std::array<bool, 13> items{};
+    items[11] = true;
+    drive.CapabilityItems = items;
+    StartProviderTransport();
+    SConsoleIo io = NoTerminal();
+    io.Out = Out.File();
+    io.Err = Err.File();
+    std::vector<std::string> arguments = {"-y"};
+    if (restart) arguments.push_back("--restart");
+    EXPECT_EQ(RunConsole(arguments, Program(), io), ExitFailed);
+    EXPECT_EQ(Restarter.Restarts, restart ? 1 : 0);
+    EXPECT_EQ(Registry.Value(key, "AutoInsertNotification")->Data.at(0), restart ? 0 : 1);
+    EXPECT_EQ(drive.FirmwareStarts, 0);
+    EXPECT_NE(Out.Text().find(std::string("Are you sure to continue? -> ") + (restart ? "OK\n" : "Cancel\n")),
+              std::string::npos)
+        << Out.Text();
+    if (!restart) {
+        EXPECT_EQ(Err.Text(), "yfs-updater --console: the computer must be restarted before this drive can be "
+                              "flashed: -y answers Cancel to that, --restart answers OK\n");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Restart, ConsoleRestartFirst, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& row) { return row.param ? "WithRestart" : "Without"; });
 
 TEST_F(ConsoleRun, AFileIsRefusedInUpdaterModeAndNeededInFileMode)
@@ -350,6 +443,14 @@ TEST_F(ConsoleRun, SwitchesThatDoNotFlash)
                          {0, false, Out.File(), 0, Err.File(), 0}),
               ExitFailed);
     EXPECT_NE(Err.Text().find("could not write the default parameter file"), std::string::npos);
+    // A file that is there, not empty, and cannot be written (for root too): its old text is no
+    // sign of success.
+    const char* unwritable = "/sys/kernel/uevent_seqnum";
+    if (GetFileLength(unwritable) > 0) {
+        EXPECT_EQ(RunConsole({"-p", unwritable}, Program(), {0, false, Out.File(), 0, Err.File(), 0}), ExitFailed);
+        EXPECT_NE(Err.Text().find("could not write the default parameter file \"/sys/kernel/uevent_seqnum\""),
+                  std::string::npos);
+    }
 
     EXPECT_EQ(RunConsole({"--version"}, Program(), {0, false, Out.File(), 0, Err.File(), 0}), ExitFlashed);
     EXPECT_EQ(RunConsole({"-h"}, Program("[Updater Help]\r\nUPDATER [/y]\r\n"), {0, false, Out.File(), 0, Err.File(), 0}),
