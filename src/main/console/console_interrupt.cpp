@@ -7,8 +7,16 @@ namespace yfs::console {
 namespace {
 
 // Where the run stands; every change is one atomic step, so Ctrl-C meets either a run that has
-// not begun to flash (and stops) or one that has (and warns), never a state in between.
-enum EState : int { StateIdle, StateStopAsked, StateFlashing, StateFlashingWarned };
+// not begun to flash (and stops), one that flashes (and warns) or one whose flash is over (and
+// answers No), never a state in between.
+enum EState : int {
+    StateIdle,
+    StateStopAsked,
+    StateFlashing,
+    StateFlashingWarned,
+    StateFlashOver,
+    StateFlashOverStopAsked
+};
 std::atomic<int> state{StateIdle};
 static_assert(std::atomic<int>::is_always_lock_free);
 
@@ -16,10 +24,14 @@ void OnInterrupt()
 {
     int seen = state.load();
     for (;;) {
-        if (seen == StateStopAsked || seen == StateFlashingWarned) platform::EndProgramByInterrupt();
-        const int next = seen == StateIdle ? StateStopAsked : StateFlashingWarned;
+        if (seen == StateStopAsked || seen == StateFlashingWarned || seen == StateFlashOverStopAsked)
+            platform::EndProgramByInterrupt();
+        const int next = seen == StateIdle ? StateStopAsked : seen == StateFlashing ? StateFlashingWarned
+                                                                                  : StateFlashOverStopAsked;
         if (state.compare_exchange_weak(seen, next)) {
-            platform::WriteInterruptNote(next == StateStopAsked ? StoppingText : FlashRunningWarning);
+            platform::WriteInterruptNote(next == StateStopAsked         ? StoppingText
+                                         : next == StateFlashingWarned ? FlashRunningWarning
+                                                                       : FlashOverText);
             return;
         }
     }
@@ -29,10 +41,14 @@ void OnInterrupt()
 
 TInterruptGuard::TInterruptGuard() : hook_((state.store(StateIdle), OnInterrupt)) {}
 
-bool TInterruptGuard::StopRequested() const
+bool TInterruptGuard::StopBeforeFlash() const
 {
-    const int now = state.load();
-    return now == StateStopAsked || now == StateFlashingWarned;
+    return state.load() == StateStopAsked;
+}
+
+bool TInterruptGuard::StopAfterFlash() const
+{
+    return state.load() == StateFlashOverStopAsked;
 }
 
 bool TInterruptGuard::Flashing() const
@@ -46,6 +62,14 @@ bool TInterruptGuard::BeginFlashing()
     int expected = StateIdle;
     return state.compare_exchange_strong(expected, StateFlashing) || expected == StateFlashing ||
            expected == StateFlashingWarned;
+}
+
+void TInterruptGuard::EndFlashing()
+{
+    // A warning given during the flash does not carry over: the next Ctrl-C answers No.
+    int expected = StateFlashing;
+    if (!state.compare_exchange_strong(expected, StateFlashOver) && expected == StateFlashingWarned)
+        state.compare_exchange_strong(expected, StateFlashOver);
 }
 
 }  // namespace yfs::console

@@ -68,6 +68,7 @@ public:
 
 private:
     int Answer(const ui::SShownBox& box);
+    std::FILE* QuestionStream() const;
     int StartUp();
     std::optional<std::size_t> ChooseDrive();
     std::optional<std::string> RefusedForAnotherDrive(std::size_t place) const;
@@ -104,11 +105,14 @@ int TConsoleUpdate::Answer(const ui::SShownBox& box)
     if ((box.Flags & 0x0F) == ui::MB_OK) return ui::IDOK;
     const int affirmative = IsYesNo(box) ? ui::IDYES : ui::IDOK;
     const int negative = IsYesNo(box) ? ui::IDNO : ui::IDCANCEL;
-    if (interrupt_.StopRequested() && !interrupt_.Flashing()) {
+    const bool restart = box.Text == RestartQuestion;
+    // These two come only once the flash and its verification are over.
+    if (restart || box.Text == ActivateAutoInsertQuestion) interrupt_.EndFlashing();
+    if (interrupt_.StopBeforeFlash()) {
         stopped_ = true;
         return negative;
     }
-    const bool restart = box.Text == RestartQuestion;
+    if (interrupt_.StopAfterFlash()) return negative;
     // OK to this one restarts the computer at once, before the flash.
     const bool restartFirst = box.Text == AutoInsertRebootQuestion;
     if ((restart || restartFirst) && options_.Restart) return affirmative;
@@ -121,12 +125,12 @@ int TConsoleUpdate::Answer(const ui::SShownBox& box)
         }
         return affirmative;
     }
-    if (io_.InTerminal) {
+    if (std::FILE* asked = QuestionStream()) {
         view_.ClearProgressLine();
-        const SPromptResult result = AskOnTerminal(box, io_.In, io_.Err, interrupt_.Flashing());
+        const SPromptResult result = AskOnTerminal(box, io_.In, asked, interrupt_.Flashing());
         if (result.End == EPromptEnd::Answered) return result.Answer;
         if (result.End == EPromptEnd::Interrupted)
-            stopped_ = true;
+            stopped_ = interrupt_.StopBeforeFlash();
         else
             cancelledOnTerminal_ = true;
         return negative;
@@ -137,6 +141,17 @@ int TConsoleUpdate::Answer(const ui::SShownBox& box)
     else if (!unanswered_)
         unanswered_ = box.Text;
     return negative;
+}
+
+// Where a question is asked: on the terminal the answer is typed on, and that the user sees
+// (standard error, else standard output when it holds no JSON); none when there is no such
+// terminal.
+std::FILE* TConsoleUpdate::QuestionStream() const
+{
+    if (!io_.InTerminal) return nullptr;
+    if (io_.ErrColumns > 0) return io_.Err;
+    if (io_.OutColumns > 0 && !options_.Json) return io_.Out;
+    return nullptr;
 }
 
 int TConsoleUpdate::Finish(int code, const std::string& outcome, const std::optional<std::string>& failure)
@@ -207,7 +222,7 @@ int TConsoleUpdate::Run()
     summary_.FirmwareCheckSum = form.Edit2.Text();
     if (!form.Edit1.Text().empty()) view_.Say("firmware: " + form.Edit1.Text());
     if (!form.Edit2.Text().empty()) view_.Say("checksum: " + form.Edit2.Text());
-    if (interrupt_.StopRequested()) return Finish(ExitStopped, "stopped", std::nullopt);
+    if (interrupt_.StopBeforeFlash()) return Finish(ExitStopped, "stopped", std::nullopt);
 
     if (!form.BitBtn2.Enabled() || form.MatchedDrives.empty()) {
         if (!form.UpdaterMode && !options_.File && !startedReady) {
@@ -250,7 +265,7 @@ int TConsoleUpdate::Run()
     const TMainForm::EUpdateOutcome outcome = form.LastUpdateOutcome;
     const bool complete = outcome == TMainForm::EUpdateOutcome::Complete && !discStayed_;
     summary_.Verified = complete && form.Verify && !form.Firmware.CvtMode;
-    if (stopped_ || (interrupt_.StopRequested() && !interrupt_.Flashing())) {
+    if (stopped_ || interrupt_.StopBeforeFlash()) {
         Complain("stopped by Ctrl-C before the flash began: nothing was written to the drive");
         return Finish(ExitStopped, "stopped", std::nullopt);
     }

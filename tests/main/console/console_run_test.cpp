@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <pty.h>
 #include <unistd.h>
 
@@ -29,6 +30,7 @@
 #include "platform/os_version.h"
 #include "platform/registry.h"
 #include "platform/restart.h"
+#include "platform/terminal.h"
 #include "support/counting_restarter.h"
 #include "support/firmware_fixtures.h"
 #include "support/form_fixture.h"
@@ -143,6 +145,7 @@ public:
         io.InTerminal = ::isatty(slave_) != 0;
         err_ = ::fdopen(::dup(slave_), "w");
         io.Err = err_;
+        io.ErrColumns = platform::TerminalColumns(slave_);
         return io;
     }
     // What the terminal showed, once the run is over.
@@ -169,6 +172,11 @@ private:
                 for (std::size_t at = seen_.find(prompt); at != std::string::npos; at = seen_.find(prompt, at + 1))
                     ++prompts;
             for (; asked < prompts; ++asked) {
+                if (asked < answers_.size() && answers_[asked] == "^C") {
+                    // Ctrl-C, to the thread that waits for the answer.
+                    ::pthread_kill(runner_, SIGINT);
+                    continue;
+                }
                 const std::string typed = asked < answers_.size() ? answers_[asked] + "\n" : "\x04";
                 EXPECT_EQ(::write(master_, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
             }
@@ -181,6 +189,7 @@ private:
     std::FILE* err_ = nullptr;
     std::string seen_;
     std::atomic<bool> done_{false};
+    pthread_t runner_ = ::pthread_self();
     std::thread thread_;
 };
 
@@ -233,6 +242,8 @@ const SAnswersRow AnswerRows[] = {
     {"CancelAtTheDisc", true, {"cancel"}, ExitFailed, false, 0},
     {"NoDiscNoRestart", false, {"n"}, ExitFlashed, true, 0},
     {"InputEndsAtTheDisc", true, {}, ExitFailed, false, 0},
+    // After the flash, Ctrl-C answers the restart question No; the run stays a success.
+    {"CtrlCAtTheRestart", false, {"^C"}, ExitFlashed, true, 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Answers, ConsoleQuestions, ::testing::ValuesIn(AnswerRows),
@@ -248,6 +259,20 @@ TEST_F(ConsoleRun, WithNoTerminalAndNoYesTheRunStopsAtTheFirstQuestion)
               std::string::npos);
     EXPECT_EQ(Err.Text(), "yfs-updater --console: stopped at a question with no terminal to ask it on (-y answers the "
                           "questions): Please remove your disc from the tray and click OK to continue !\n");
+}
+
+// Typing on a terminal is not enough: with standard error and output redirected, nobody would
+// see the question, so it is not asked.
+TEST_F(ConsoleRun, AQuestionNobodyWouldSeeIsNotAsked)
+{
+    sim::TSimDrive& drive = OldDrive(true);
+    TUserAtTerminal user({"ok", "yes"});
+    SConsoleIo io = user.Io();
+    io.Err = stderr;  // replaced by the capture, which is no terminal
+    io.ErrColumns = 0;
+    EXPECT_EQ(Run({}, io), ExitUsage);
+    EXPECT_TRUE(Untouched(drive));
+    EXPECT_EQ(user.Seen().find("[ok/cancel]"), std::string::npos);
 }
 
 TEST_F(ConsoleRun, WithNoTerminalTheRestartIsNeverDoneUnasked)
