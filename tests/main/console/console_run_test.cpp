@@ -160,9 +160,18 @@ private:
     void Answer()
     {
         std::size_t asked = 0;
+        int quiet = 0;
         while (!done_) {
             pollfd p{master_, POLLIN, 0};
-            if (::poll(&p, 1, 20) <= 0) continue;
+            if (::poll(&p, 1, 20) <= 0) {
+                // A run that waits on the terminal without having asked anything (a broken
+                // build): after 10 s of silence the input ends, so the test fails, not hangs.
+                if (++quiet == 500) {
+                    EXPECT_EQ(::write(master_, "\x04", 1), 1);
+                }
+                continue;
+            }
+            quiet = 0;
             char chunk[512];
             const ssize_t got = ::read(master_, chunk, sizeof chunk);
             if (got <= 0) continue;
