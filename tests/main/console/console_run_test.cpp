@@ -209,6 +209,7 @@ struct SAnswersRow {
     int Exit;
     bool Flashes;
     int Restarts;
+    std::string Heard = "";  // what Ctrl-C had printed
 };
 
 void PrintTo(const SAnswersRow& row, std::ostream* os)
@@ -223,7 +224,9 @@ TEST_P(ConsoleQuestions, OnAPseudoTerminalAreAnsweredAndTakeEffect)
     const SAnswersRow& row = GetParam();
     sim::TSimDrive& drive = OldDrive(row.Disc);
     TUserAtTerminal user(row.Answers);
+    testing::internal::CaptureStderr();
     const int exit = Run({}, user.Io());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), row.Heard);
     const std::string seen = user.Seen();
     EXPECT_EQ(exit, row.Exit) << Err.Text();
     EXPECT_EQ(Flashed(drive), row.Flashes);
@@ -252,7 +255,7 @@ const SAnswersRow AnswerRows[] = {
     {"NoDiscNoRestart", false, {"n"}, ExitFlashed, true, 0},
     {"InputEndsAtTheDisc", true, {}, ExitFailed, false, 0},
     // After the flash, Ctrl-C answers the restart question No; the run stays a success.
-    {"CtrlCAtTheRestart", false, {"^C"}, ExitFlashed, true, 0},
+    {"CtrlCAtTheRestart", false, {"^C"}, ExitFlashed, true, 0, FlashOverText},
 };
 
 INSTANTIATE_TEST_SUITE_P(Answers, ConsoleQuestions, ::testing::ValuesIn(AnswerRows),
