@@ -41,7 +41,8 @@ constexpr SSwitch Switches[] = {
     {'n', "drive", &SArgumentEnabled::n, "N",
      "flash the drive with index N (the number on its drive line); otherwise the first drive offered", ParseDrive},
     {'y', "yes", &SArgumentEnabled::y, nullptr,
-     "ignore asking questions: answer each with OK or Yes (the restart question with No, unless --restart)",
+     "ignore asking questions: answer each with OK or Yes, but No or Cancel to those that restart the computer "
+     "(--restart answers those)",
      [](SConsoleOptions& o, const std::string&, std::string&) { o.Yes = true; }},
     {'k', "erase-reserved-blocks", &SArgumentEnabled::k, nullptr,
      "set the Overwrite Reserved Blocks flag as the window's menu does (the flash procedures do not read it)",
@@ -62,7 +63,7 @@ constexpr SSwitch Switches[] = {
      [](SConsoleOptions& o, const std::string&, std::string&) { o.Action = EConsoleAction::Help; }},
     {'v', "version", &SArgumentEnabled::v, nullptr, "show version information",
      [](SConsoleOptions& o, const std::string&, std::string&) { o.Action = EConsoleAction::Version; }},
-    {0, "restart", nullptr, nullptr, "answer Yes when the update asks to restart the computer",
+    {0, "restart", nullptr, nullptr, "answer Yes or OK when the update asks to restart the computer",
      [](SConsoleOptions& o, const std::string&, std::string&) { o.Restart = true; }},
     {0, "json", nullptr, nullptr,
      "print one JSON object at the end (drive, firmware, outcome, failure, verified, log); the run's "
@@ -206,7 +207,8 @@ std::vector<std::string> ConsoleHelpLines(const SParameter& settings)
         "the Load button does), flashes the drive, verifies it when the settings ask for it, and prints",
         "every log line, message and question. Questions are asked on the terminal; -y answers them.",
         "Exit status: 0 flashed, 1 failed, 2 usage error or no one to answer a question, 3 no drive fits",
-        "the firmware, 130 stopped by Ctrl-C before the flash began.",
+        "the firmware, 130 stopped by Ctrl-C before the flash began. During the flash Ctrl-C only warns;",
+        "pressed twice it ends the program. After the flash it answers the closing question No.",
         "switches:"};
     for (const SSwitch& s : Switches) {
         if (s.Apply == nullptr || !Refusal(s, settings.ArgumentEnabled).empty()) continue;
