@@ -29,7 +29,7 @@ std::optional<std::string> CheckFirmware(TMainForm& form)
             if (DriveFitsFirmware(f, form.UpdaterMode, checks, texts)) form.MatchedDrives.push_back(d);
         }
     }
-    if (form.MatchedDrives.empty()) return std::string("The drive and firmware file don't match!!");
+    if (form.MatchedDrives.empty()) return std::string(DriveAndFirmwareMismatchText);
 
     form.SelDevice.ClearItems();
     for (EDriveIndex d : form.MatchedDrives) form.SelDevice.AddItem(DriveSelectorLine(d, !form.UpdaterMode));

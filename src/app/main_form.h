@@ -190,6 +190,9 @@ inline constexpr const char* AutoInsertRebootQuestion =
 inline constexpr const char* RemoveDiscQuestion = "Please remove your disc from the tray and click OK to continue !";
 inline constexpr const char* ActivateAutoInsertQuestion = "Would you like to activate the auto-insert notification ?";
 inline constexpr const char* RestartQuestion = "After flashing, the system must be restarted.\nClick Yes to reboot your system.";
+// The start-up failures that mean there is no drive to flash, not a firmware at fault.
+inline constexpr const char* NoDriveFoundText = "No Drive found !";
+inline constexpr const char* DriveAndFirmwareMismatchText = "The drive and firmware file don't match!!";
 // What a demo with simulated drives shows instead of restarting.
 inline constexpr const char* DemoRestartText =
     "This demo does not restart the computer: the drive it flashed is simulated.";

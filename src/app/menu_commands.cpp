@@ -119,7 +119,7 @@ void TMainForm::Drive1Click()
 
 void TMainForm::OutputDefaultParameterFile1Click()
 {
-    if (Application.Execute(SaveDialog1)) WriteDefaultParameterFile(SaveDialog1.FileName);
+    if (Application.Execute(SaveDialog1)) (void)WriteDefaultParameterFile(SaveDialog1.FileName);
 }
 
 void TMainForm::IDEFlash1Click() {}

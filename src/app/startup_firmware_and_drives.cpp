@@ -30,7 +30,7 @@ bool TMainForm::StartupFirmwareAndDrives()
 
     const std::vector<EDriveIndex> drives = EnumerateCdDrives();
     if (drives.empty()) {
-        ShowError("No Drive found !");
+        ShowError(NoDriveFoundText);
         return false;
     }
     for (EDriveIndex d : drives) SelDevice.AddItem(DriveSelectorLine(d, true));

@@ -41,9 +41,9 @@ SParameter LoadParametersFromText(const std::uint8_t* text, std::size_t length)
     return LoadParametersFromLines(lines);
 }
 
-void WriteDefaultParameterFile(const std::string& path)
+bool WriteDefaultParameterFile(const std::string& path)
 {
-    (void)WriteTextFile(path, BuiltInParameterLines());
+    return WriteTextFile(path, BuiltInParameterLines()) != 0;
 }
 
 }  // namespace yfs

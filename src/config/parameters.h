@@ -74,7 +74,8 @@ SParameter LoadParametersFromLines(const TLines& lines);
 
 TLines BuiltInParameterLines();
 
-// Writes the 59 built-in lines, each followed by CR LF. Gives no result and shows no message.
-void WriteDefaultParameterFile(const std::string& path);
+// Writes the 59 built-in lines, each followed by CR LF; true when they all reached the file. Shows
+// no message (the menu command ignores the result).
+bool WriteDefaultParameterFile(const std::string& path);
 
 }  // namespace yfs

@@ -11,6 +11,7 @@
 #include "support/counting_restarter.h"
 #include "support/firmware_fixtures.h"
 #include "support/form_fixture.h"
+#include "support/win9x_drive.h"
 
 namespace yfs {
 namespace {
@@ -283,19 +284,8 @@ protected:
 
     TMainForm& Open9x(std::uint8_t autoInsert)
     {
-        const std::string key = "Enum\\SCSI\\YOVA____DVD-RW_YD-1608__1\\A&0";
-        std::vector<std::uint8_t> revision{'1', '.', '0', '7', 0};
-        Registry.SetValue(key, "RevisionLevel", {platform::REG_SZ, revision});
-        Registry.SetValue(key, "AutoInsertNotification", {platform::REG_BINARY, {autoInsert}});
-        Key = key;
-        sim::TSimDrive& drive = Sim.Provider.AddDrive(0, 1, 0);
-        drive.Vendor = "YOVA";
-        drive.Product = "DVD-RW YD-1608";
-        drive.Revision = "1.07";
-        drive.VendorHardwareId = "A3";
-        std::array<bool, 13> items{};
-        items[11] = true;
-        drive.CapabilityItems = items;
+        Key = test::Win9xDriveKey;
+        sim::TSimDrive& drive = test::AddWin9xMakersDrive(Sim, Registry, autoInsert);
         drive.VendorHandler = [this](const std::uint8_t* cdb, std::uint8_t*, std::uint32_t,
                                      sim::EDataDirection) -> std::optional<sim::SCommandOutcome> {
             if (cdb[0] != 0x5A || cdb[2] != 0x38) return std::nullopt;

@@ -67,9 +67,9 @@ bool TInterruptGuard::BeginFlashing()
 void TInterruptGuard::EndFlashing()
 {
     // A warning given during the flash does not carry over: the next Ctrl-C answers No.
-    int expected = StateFlashing;
-    if (!state.compare_exchange_strong(expected, StateFlashOver) && expected == StateFlashingWarned)
-        state.compare_exchange_strong(expected, StateFlashOver);
+    int now = state.load();
+    while ((now == StateFlashing || now == StateFlashingWarned) && !state.compare_exchange_weak(now, StateFlashOver)) {
+    }
 }
 
 }  // namespace yfs::console

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <optional>
 
-#include "config/file_utils.h"
 #include "app/check_firmware.h"
+#include "config/parameters.h"
 #include "main/console/console_interrupt.h"
 #include "main/console/console_options.h"
 #include "main/console/console_prompt.h"
@@ -18,8 +18,6 @@ namespace yfs::console {
 namespace {
 
 constexpr const char* Name = "yfs-updater --console";
-// The start-up failures that mean there is no drive to flash, not a firmware at fault.
-constexpr const char* NoFittingDriveTexts[] = {"The drive and firmware file don't match!!", "No Drive found !"};
 
 const char* OutcomeText(TMainForm::EUpdateOutcome outcome)
 {
@@ -215,9 +213,8 @@ int TConsoleUpdate::Run()
         form.BitBtn1Click();
     }
     // The drives on offer: those the firmware fits, by the index -n takes.
-    if (!form.MatchedDrives.empty())
-        for (std::size_t i = 0; i < form.MatchedDrives.size() && i < form.SelDevice.Items().size(); ++i)
-            view_.Say("drive " + std::to_string(form.MatchedDrives[i]) + ": " + form.SelDevice.Items()[i]);
+    for (std::size_t i = 0; i < form.MatchedDrives.size() && i < form.SelDevice.Items().size(); ++i)
+        view_.Say("drive " + std::to_string(form.MatchedDrives[i]) + ": " + form.SelDevice.Items()[i]);
     summary_.FirmwareIdentity = form.Edit1.Text();
     summary_.FirmwareCheckSum = form.Edit2.Text();
     if (!form.Edit1.Text().empty()) view_.Say("firmware: " + form.Edit1.Text());
@@ -231,8 +228,7 @@ int TConsoleUpdate::Run()
         }
         const std::string reason = application_.Boxes.empty() ? std::string("Start is not enabled")
                                                                : application_.Boxes.back().Text;
-        const bool noDrive = std::find(std::begin(NoFittingDriveTexts), std::end(NoFittingDriveTexts), reason) !=
-                             std::end(NoFittingDriveTexts);
+        const bool noDrive = reason == NoDriveFoundText || reason == DriveAndFirmwareMismatchText;
         Complain("nothing to flash: " + reason);
         return Finish(noDrive ? ExitNothingToDo : ExitFailed, noDrive ? "no fitting drive" : "not run", reason);
     }
@@ -337,7 +333,7 @@ int RunConsole(const std::vector<std::string>& arguments, const SConsoleProgram&
     case EConsoleAction::OutputDefaultParameterFile:
         // What the menu command writes, with the writer's own word on whether it all reached the
         // file: a file that was there before can keep its old text when it cannot be written.
-        if (WriteTextFile(options.ParameterFile, BuiltInParameterLines()) == 0) {
+        if (!WriteDefaultParameterFile(options.ParameterFile)) {
             std::fprintf(io.Err, "%s: could not write the default parameter file \"%s\"\n", Name,
                          options.ParameterFile.c_str());
             return ExitFailed;

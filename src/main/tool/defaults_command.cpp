@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <memory>
 
-#include "config/file_utils.h"
 #include "config/parameters.h"
 #include "main/tool/commands.h"
 
@@ -15,7 +14,7 @@ void AddDefaultsCommand(CLI::App& app, int& exitCode)
     CLI::App* cmd = app.add_subcommand("defaults", "write the default parameter file (the 59 built-in lines)");
     cmd->add_option("path", *path, "file to write")->required();
     cmd->callback([path, &exitCode] {
-        if (WriteTextFile(*path, BuiltInParameterLines()) == 0) {
+        if (!WriteDefaultParameterFile(*path)) {
             std::fprintf(stderr, "yfs-tool defaults: cannot write %s\n", path->c_str());
             exitCode = 1;
         }

@@ -34,6 +34,7 @@
 #include "support/counting_restarter.h"
 #include "support/firmware_fixtures.h"
 #include "support/form_fixture.h"
+#include "support/win9x_drive.h"
 
 namespace yfs::console {
 namespace {
@@ -379,17 +380,7 @@ protected:
 TEST_P(ConsoleRestartFirst, TakesTheRestartSwitch)
 {
     const bool restart = GetParam();
-    const std::string key = "Enum\\SCSI\\YOVA____DVD-RW_YD-1608__1\\A&0";
-    Registry.SetValue(key, "RevisionLevel", {platform::REG_SZ, {'1', '.', '0', '7', 0}});
-    Registry.SetValue(key, "AutoInsertNotification", {platform::REG_BINARY, {1}});
-    sim::TSimDrive& drive = Sim.Provider.AddDrive(0, 1, 0);
-    drive.Vendor = "YOVA";
-    drive.Product = "DVD-RW YD-1608";
-    drive.Revision = "1.07";
-    drive.VendorHardwareId = "A3";
-    std::array<bool, 13> items{};
-    items[11] = true;
-    drive.CapabilityItems = items;
+    sim::TSimDrive& drive = test::AddWin9xMakersDrive(Sim, Registry, 1);
     StartProviderTransport();
     SConsoleIo io = NoTerminal();
     io.Out = Out.File();
@@ -398,7 +389,7 @@ TEST_P(ConsoleRestartFirst, TakesTheRestartSwitch)
     if (restart) arguments.push_back("--restart");
     EXPECT_EQ(RunConsole(arguments, Program(), io), ExitFailed);
     EXPECT_EQ(Restarter.Restarts, restart ? 1 : 0);
-    EXPECT_EQ(Registry.Value(key, "AutoInsertNotification")->Data.at(0), restart ? 0 : 1);
+    EXPECT_EQ(Registry.Value(test::Win9xDriveKey, "AutoInsertNotification")->Data.at(0), restart ? 0 : 1);
     EXPECT_EQ(drive.FirmwareStarts, 0);
     EXPECT_NE(Out.Text().find(std::string("Are you sure to continue? -> ") + (restart ? "OK\n" : "Cancel\n")),
               std::string::npos)
