@@ -572,6 +572,22 @@ TEST_F(ConsoleRun, CtrlCDuringTheFlashWarnsOnceAndTheUpdateGoesOn)
     EXPECT_EQ(heard, FlashRunningWarning);
 }
 
+// A warning given during the flash does not carry over: Ctrl-C at the restart question then
+// answers it No, and the program is not ended.
+TEST_F(ConsoleRun, CtrlCDuringTheFlashThenAtTheRestartAnswersNo)
+{
+    sim::TSimDrive& drive = OldDrive(false);
+    TInterruptWhileWriting interrupt(Sim.Clock, drive, 1);
+    TUserAtTerminal user({"^C"});
+    testing::internal::CaptureStderr();
+    const int exit = Run({}, user.Io());
+    const std::string heard = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(exit, ExitFlashed);
+    EXPECT_TRUE(Flashed(drive));
+    EXPECT_EQ(Restarter.Restarts, 0);
+    EXPECT_EQ(heard, std::string(FlashRunningWarning) + FlashOverText);
+}
+
 TEST_F(ConsoleRun, ASecondCtrlCDuringTheFlashEndsTheProgram)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
