@@ -150,6 +150,41 @@ TEST_F(UpdateRun, DiscInAClosedTrayIsTakenOutThenTheDriveIsFlashedAndVerified)
     ExpectUnlocked(form);
 }
 
+// The restart is asked of the system, and its answer counts: a refused restart is told in a box
+// after the question (the user believes the computer restarts), a requested one says nothing more.
+TEST_F(UpdateRun, ARefusedRestartIsToldInABox)
+{
+    sim::TSimDrive& drive = MakerDrive();
+    TMainForm& form = Open();
+    drive.FirmwareChecksum = form.ImageCheckSum;
+    drive.DiscInTray = false;
+    Restarter.Refuses = true;
+    Start(form);
+    EXPECT_EQ(Restarter.Restarts, 1);
+    ASSERT_EQ(AskedTexts(), (std::vector<std::string>{Restart,
+                                                      "The computer was not restarted: the system refused the "
+                                                      "restart. Please restart the computer yourself."}));
+    EXPECT_EQ(Asked[1].Caption, "Check");
+    EXPECT_EQ(Asked[1].Flags, static_cast<unsigned>(ui::MB_OK | ui::MB_ICONWARNING));
+    EXPECT_EQ(form.LastUpdateOutcome, TMainForm::EUpdateOutcome::Complete);
+    EXPECT_EQ(form.LastRestartOutcome, TMainForm::ERestartOutcome::Failed);
+    ExpectUnlocked(form);
+
+    Asked.clear();
+    Restarter.Refuses = false;
+    Start(form);
+    EXPECT_EQ(Restarter.Restarts, 2);
+    EXPECT_EQ(AskedTexts(), std::vector<std::string>{Restart});
+    EXPECT_EQ(form.LastRestartOutcome, TMainForm::ERestartOutcome::Requested);
+
+    // Answered No: nothing asked of the system.
+    Asked.clear();
+    app_.Answer = [](const ui::SShownBox& box) { return (box.Flags & 0x0F) == ui::MB_YESNO ? ui::IDNO : ui::IDOK; };
+    Start(form);
+    EXPECT_EQ(Restarter.Restarts, 2);
+    EXPECT_EQ(form.LastRestartOutcome, TMainForm::ERestartOutcome::None);
+}
+
 TEST_F(UpdateRun, OpenEmptyTrayIsClosedWithoutAQuestionAndSilentModeHidesTheRunsOwnLines)
 {
     sim::TSimDrive& drive = MakerDrive();

@@ -163,9 +163,11 @@ protected:
 
     // The drives beside the updater, each flashing drive starting from the old firmware (1.07)
     // with its flash file not yet written. No disc, so no tray moves.
-    void Drives(const std::vector<SDrive>& drives)
+    // The plug-in declines the restart (the demo's way) unless `declineRestart` is false: then the
+    // updater asks its restarter, which in a program a test starts is the preloaded test hook.
+    void Drives(const std::vector<SDrive>& drives, bool declineRestart = true)
     {
-        std::string ini = "decline-restart=1\n";
+        std::string ini = declineRestart ? "decline-restart=1\n" : "";
         for (std::size_t i = 0; i < drives.size(); ++i) {
             const SDrive& d = drives[i];
             ini += "[drive]\naddress=" + d.Address + "\ndisc=0\n";
@@ -401,6 +403,7 @@ TEST_F(ConsoleRoad, JsonSummaryMatchesTheRun)
             {"outcome", c.Outcome},
             {"failure", c.Failure},
             {"verified", c.ExitCode == 0},
+            {"restart", "no"},
             {"exitCode", c.ExitCode},
             {"log", logLines},
         };
@@ -408,6 +411,43 @@ TEST_F(ConsoleRoad, JsonSummaryMatchesTheRun)
         const auto& log = summary.value("log", nlohmann::json::array());
         EXPECT_EQ(std::find(log.begin(), log.end(), "All Complete!") != log.end(), c.ExitCode == 0) << run.Err;
         EXPECT_EQ(Revisions(), (std::vector<std::string>{"1.41", c.ExitCode == 0 ? "1.08" : "1.07"}));
+    }
+}
+
+// The restart answered Yes (--restart) is asked of the system; one it refuses is told on standard
+// error and in the summary, and the run stays a success. The demo's simulated drives restart
+// nothing and say so. (The system here is the test hook preloaded into the updater: it refuses.)
+TEST_F(ConsoleRoad, ARefusedRestartIsToldOnStandardErrorAndInTheSummary)
+{
+    const TBytes image = CarriedImage(4, RawImage("1.08", 3, 0x40000));
+    Updater(Container(4, image));
+    const std::string refused = "The computer was not restarted: the system refused the restart. Please restart "
+                                "the computer yourself.";
+    struct SCase {
+        const char* What;
+        bool DeclineRestart;
+        std::vector<std::string> Arguments;
+        std::string Restart;
+    };
+    const SCase cases[] = {
+        {"restart refused", false, {"-y", "--restart", "--json"}, "failed"},
+        {"simulated drives", true, {"-y", "--restart", "--json"}, "simulated"},
+        {"answered No", false, {"-y", "--json"}, "no"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        Drives({{"0:0:0", "4", 0x40000, true}}, c.DeclineRestart);
+        const SProcessResult run = Console(c.Arguments);
+        EXPECT_EQ(run.ExitCode, 0) << run.Out << run.Err;
+        const nlohmann::json summary = nlohmann::json::parse(run.Out, nullptr, false);
+        ASSERT_TRUE(summary.is_object()) << run.Out;
+        EXPECT_EQ(summary.value("outcome", ""), "complete");
+        EXPECT_EQ(summary.value("restart", ""), c.Restart);
+        EXPECT_EQ(summary.value("verified", false), true);
+        const bool told = c.Restart == "failed";
+        EXPECT_EQ(Has(run.Err, "\nyfs-updater --console: " + refused + "\n"), told) << run.Err;
+        EXPECT_EQ(Has(run.Err, "\nbox: Check: " + refused + "\n"), told) << run.Err;
+        EXPECT_EQ(Revisions(), std::vector<std::string>{"1.08"});
     }
 }
 

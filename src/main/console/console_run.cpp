@@ -34,6 +34,17 @@ const char* OutcomeText(TMainForm::EUpdateOutcome outcome)
     }
 }
 
+const char* RestartText(TMainForm::ERestartOutcome outcome)
+{
+    using E = TMainForm::ERestartOutcome;
+    switch (outcome) {
+    case E::Simulated: return "simulated";
+    case E::Requested: return "requested";
+    case E::Failed: return "failed";
+    default: return "no";
+    }
+}
+
 bool IsYesNo(const ui::SShownBox& box)
 {
     return (box.Flags & 0x0F) == ui::MB_YESNO;
@@ -261,6 +272,8 @@ int TConsoleUpdate::Run()
     const TMainForm::EUpdateOutcome outcome = form.LastUpdateOutcome;
     const bool complete = outcome == TMainForm::EUpdateOutcome::Complete && !discStayed_;
     summary_.Verified = complete && form.Verify && !form.Firmware.CvtMode;
+    summary_.Restart = RestartText(form.LastRestartOutcome);
+    if (form.LastRestartOutcome == TMainForm::ERestartOutcome::Failed) Complain(RestartFailedText);
     if (stopped_ || interrupt_.StopBeforeFlash()) {
         Complain("stopped by Ctrl-C before the flash began: nothing was written to the drive");
         return Finish(ExitStopped, "stopped", std::nullopt);
