@@ -220,14 +220,14 @@ bool TLinuxScsiPassThrough::Submit(HANDLE handle, SCSI_PASS_THROUGH_DIRECT_WITH_
         io.dxfer_direction = SG_DXFER_FROM_DEV;  // data in, or unspecified: never send bytes unasked
     io.timeout = sptd.TimeOutValue * 1000u;
 
-    // Ctrl-C is held back while the drive has the command: the SCSI generic driver stops waiting
-    // for a command when a caught signal arrives and the call fails, while the command itself
-    // goes on in the drive. A flash write must never be left that way. The signal is handled
-    // once the drive has answered.
+    // Ctrl-C (and SIGTERM, SIGHUP) is held back while the drive has the command: the SCSI generic
+    // driver stops waiting for a command when a caught signal arrives and the call fails, while
+    // the command itself goes on in the drive. A flash write must never be left that way. The
+    // signal is handled once the drive has answered.
     sigset_t interrupt;
     sigset_t previous;
     sigemptyset(&interrupt);
-    sigaddset(&interrupt, SIGINT);
+    for (const int held : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&interrupt, held);
     pthread_sigmask(SIG_BLOCK, &interrupt, &previous);
     const int submitted = SubmitSgIo(static_cast<int>(handle), io);
     const int error = errno;
