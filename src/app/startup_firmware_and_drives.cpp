@@ -2,6 +2,7 @@
 // of CD-ROM drives (file mode).
 
 #include "app/main_form.h"
+#include "drive/atapi_transport.h"
 #include "drive/drive_identity.h"
 #include "app/check_firmware.h"
 #include "firmware/cvt_image.h"
@@ -30,7 +31,9 @@ bool TMainForm::StartupFirmwareAndDrives()
 
     const std::vector<EDriveIndex> drives = EnumerateCdDrives();
     if (drives.empty()) {
-        ShowError(NoDriveFoundText);
+        // A drive the user may not open is found by no one: say why instead.
+        const std::string refused = AtapiTransport().AccessProblem();
+        ShowError(refused.empty() ? std::string(NoDriveFoundText) : refused);
         return false;
     }
     for (EDriveIndex d : drives) SelDevice.AddItem(DriveSelectorLine(d, true));

@@ -5,6 +5,7 @@
 
 #include "drive/pass_through_adapter.h"
 #include "platform/clock.h"
+#include "platform/scsi_pass_through.h"
 
 namespace yfs {
 
@@ -209,6 +210,14 @@ bool TAtapiImp::ProviderDeclinesRestart() const
     using TDeclinesRestart = int (*)();
     auto* declines = reinterpret_cast<TDeclinesRestart>(library_.Symbol(ProviderDeclinesRestartSymbol));
     return declines != nullptr && declines() != 0;
+}
+
+std::string TAtapiImp::AccessProblem() const
+{
+    // Without a provider library the built-in adapter looked for the drives, also when it found
+    // none it could use.
+    if (provider_ == EAspiProvider::Library) return {};
+    return platform::ScsiPassThrough().AccessProblem();
 }
 
 TAtapiImp*& AtapiTransportSlot()

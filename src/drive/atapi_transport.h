@@ -77,6 +77,9 @@ public:
     // restarted for them (it exports ProviderDeclinesRestartSymbol, answering non-zero). A real
     // provider exports no such thing.
     bool ProviderDeclinesRestart() const;
+    // Why a drive could not be used by the built-in adapter for lack of permission (the node, its
+    // group, what to do); empty when none was refused so, or the drives are a library's.
+    std::string AccessProblem() const;
 
 private:
     int ScanDevices();

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -559,6 +560,55 @@ TEST_F(ConsoleRoad, ASecondCtrlCDuringTheFlashExitsFourWithTheSummary)
     EXPECT_EQ(summary.value("verified", true), false);
     const auto log = summary.value("log", nlohmann::json::array());
     EXPECT_NE(std::find(log.begin(), log.end(), "Flashing is processing..."), log.end()) << run.Out;
+}
+
+// A drive the user may not open (its SCSI generic node refuses reading and writing): the window's
+// box and the console name the node and its group instead of a mismatch, and the run exits 1
+// (not 3, no fitting drive); yfs-tool drives fails with the same reason.
+TEST_F(ConsoleRoad, ADriveTheUserMayNotOpenIsNamedWithItsNodeAndGroup)
+{
+    Updater(Container(4, RawImage("1.08", 3, 0x40000)));
+    fs::remove(app_ / "WNASPI32.DLL");  // the built-in adapter, on the preloaded /dev/sr0
+    fs::create_directories(dir_ / "sysfs" / "sg0");
+    gid_t gid = 0;
+    std::string group = "root";
+    if (const ::group* cdrom = ::getgrnam("cdrom")) {
+        gid = cdrom->gr_gid;
+        group = cdrom->gr_name;
+    }
+    const std::vector<std::string> environment{
+        "/usr/bin/env", std::string("LD_PRELOAD=") + DENIED_DRIVE_PATH + ":" + INSTANT_SLEEP_PATH,
+        "ASAN_OPTIONS=verify_asan_link_order=0", "YFS_TEST_DRIVE_GID=" + std::to_string(gid),
+        "YFS_TEST_DRIVE_SG_DIR=" + (dir_ / "sysfs").string()};
+    auto run = [&](std::vector<std::string> program) {
+        std::vector<std::string> argv = environment;
+        argv.insert(argv.end(), program.begin(), program.end());
+        return RunProcess(argv);
+    };
+    const std::string why = "No permission to use the drive: /dev/sg0 (group " + group +
+                            ") cannot be opened for reading and writing. Add the user to the group " + group +
+                            " and log in again, or run as root.";
+
+    const SProcessResult json = run({(app_ / "yfs-updater").string(), "--console", "-y", "--json"});
+    EXPECT_EQ(json.ExitCode, 1) << json.Err;
+    EXPECT_TRUE(Has(json.Err, "\nbox: Error: " + why + "\n")) << json.Err;
+    EXPECT_TRUE(Has(json.Err, "\nyfs-updater --console: nothing to flash: " + why + "\n")) << json.Err;
+    const nlohmann::json summary = nlohmann::json::parse(json.Out, nullptr, false);
+    ASSERT_TRUE(summary.is_object()) << json.Out;
+    EXPECT_EQ(summary.value("failure", nlohmann::json()), why);
+    EXPECT_EQ(summary.value("exitCode", 0), 1);
+
+    const SProcessResult plain = run({(app_ / "yfs-updater").string(), "--console", "-y"});
+    EXPECT_EQ(plain.ExitCode, 1) << plain.Out << plain.Err;
+    EXPECT_TRUE(Has(plain.Err, "yfs-updater --console: nothing to flash: " + why + "\n")) << plain.Err;
+
+    for (const bool listJson : {false, true}) {
+        std::vector<std::string> tool{(app_ / "yfs-tool").string(), "drives"};
+        if (listJson) tool.push_back("--json");
+        const SProcessResult drives = run(tool);
+        EXPECT_EQ(drives.ExitCode, 1) << drives.Out << drives.Err;
+        EXPECT_TRUE(Has(drives.Err, "yfs-tool drives: " + why + "\n")) << drives.Err;
+    }
 }
 
 // Without the plug-in and on a machine without a CD-ROM drive the transport says so as it starts.

@@ -3,6 +3,7 @@
 #include "drive/sense_data.h"
 
 #include <dirent.h>
+#include <grp.h>
 #include <pthread.h>
 #include <fcntl.h>
 #include <scsi/sg.h>
@@ -15,7 +16,6 @@
 #include <csignal>
 #include <cstdint>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 namespace yfs::platform {
@@ -43,6 +43,25 @@ std::uint32_t ErrorFromErrno(int error)
 }
 
 }  // namespace
+
+std::string NoPermissionText(const std::string& node, const std::string& group)
+{
+    return "No permission to use the drive: " + node + " (group " + group +
+           ") cannot be opened for reading and writing. Add the user to the group " + group +
+           " and log in again, or run as root.";
+}
+
+std::string TLinuxScsiPassThrough::GroupOf(const std::string& node)
+{
+    struct stat info {};
+    if (::stat(node.c_str(), &info) != 0) return "unknown";
+    std::vector<char> buffer(4096);
+    group entry {};
+    group* found = nullptr;
+    if (::getgrgid_r(info.st_gid, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr)
+        return found->gr_name;
+    return std::to_string(info.st_gid);
+}
 
 std::string TLinuxScsiPassThrough::BlockNode(int letter)
 {
@@ -135,13 +154,8 @@ HANDLE TLinuxScsiPassThrough::OpenDrive(int letter, std::uint32_t access)
         if (fd < 0) {
             const int error = errno;
             lastError_ = ErrorFromErrno(error);
-            if (lastError_ == ERROR_ACCESS_DENIED && !permissionExplained_) {
-                permissionExplained_ = true;
-                std::fprintf(stderr,
-                             "No permission to open %s: add the user to the group that owns it (usually cdrom or "
-                             "disk) or run as root.\n",
-                             slot.Node.c_str());
-            }
+            if ((error == EACCES || error == EPERM) && accessProblem_.empty())
+                accessProblem_ = NoPermissionText(slot.Node, NodeGroup(slot.Node));
             // A node that has gone is looked up again next time: the drive may have moved.
             if (error == ENOENT || error == ENXIO || error == ENODEV) Forget(slot);
             return INVALID_HANDLE_VALUE;
