@@ -220,20 +220,9 @@ std::string TAtapiImp::AccessProblem() const
     return platform::ScsiPassThrough().AccessProblem();
 }
 
-TAtapiImp*& AtapiTransportSlot()
-{
-    static TAtapiImp* current = nullptr;
-    return current;
-}
-
 TAtapiImp& AtapiTransport()
 {
-    TAtapiImp*& slot = AtapiTransportSlot();
-    if (slot == nullptr) {
-        static TAtapiImp transport;
-        slot = &transport;
-    }
-    return *slot;
+    return platform::ServiceInUse<TAtapiImp, TAtapiImp>();
 }
 
 bool SendAtapiCommand(EDriveIndex drive, const BYTE command[12], BYTE* buffer, WORD length, BYTE direction)
