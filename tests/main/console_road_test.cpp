@@ -561,6 +561,18 @@ TEST_F(ConsoleRoad, ASecondCtrlCDuringTheFlashExitsFourWithTheSummary)
     EXPECT_EQ(summary.value("verified", true), false);
     const auto log = summary.value("log", nlohmann::json::array());
     EXPECT_NE(std::find(log.begin(), log.end(), "Flashing is processing..."), log.end()) << run.Out;
+
+    // A third Ctrl-C before that pause ends the program at once, with the same exit code: here
+    // during the data writes, so nothing is committed and the drive keeps its old firmware.
+    fs::remove(FlashFile(0));
+    drive.Signals = {"5A.A0:2:INT", "5A.A0:3:INT", "5A.A0:4:INT"};
+    Drives({drive});
+    const SProcessResult third = Console({"-y", "--json"});
+    EXPECT_EQ(third.Signal, 0);
+    EXPECT_EQ(third.ExitCode, 4) << third.Err;
+    EXPECT_TRUE(Has(third.Err, "\nyfs-updater: stopping the flash at its next pause")) << third.Err;
+    EXPECT_FALSE(fs::exists(FlashFile(0)));
+    EXPECT_EQ(Revisions(), std::vector<std::string>{"1.07"});
 }
 
 // A drive the user may not open (its SCSI generic node refuses reading and writing): the window's

@@ -38,7 +38,7 @@ void OnSignal(ESignal heard)
     for (;;) {
         if (heard == ESignal::Interrupt) {
             if (seen == StateStopAsked || seen == StateFlashOverStopAsked) platform::EndProgramByInterrupt();
-            if (seen == StateFlashStopped) platform::EndProgramNow(platform::SignalExitCode(ESignal::Interrupt));
+            if (seen == StateFlashStopped) platform::EndProgramNow(FlashStoppedExitCode);
         } else {
             // A request to end never stops a flash: it waits until the flash is over.
             if (DuringFlash(seen)) {

@@ -14,6 +14,10 @@
 
 namespace yfs::console {
 
+// The exit status of a program whose flash a second Ctrl-C stopped (a third ends it at once, with
+// the same status).
+inline constexpr int FlashStoppedExitCode = 4;
+
 inline constexpr const char* StoppingText =
     "\nyfs-updater: stopping before the flash begins (Ctrl-C again ends the program at once)\n";
 inline constexpr const char* FlashRunningWarning =
