@@ -197,6 +197,13 @@ BYTE TAtapiImp::GetSenseData(BYTE out[SENSE_LEN]) const
     return out[2];
 }
 
+SSenseData TAtapiImp::LastSense() const
+{
+    BYTE bytes[SENSE_LEN];
+    GetSenseData(bytes);
+    return DecodeSense(bytes);
+}
+
 void TAtapiImp::PumpMessages()
 {
     // No window messages down here: let time pass so a provider working elsewhere can finish.

@@ -16,6 +16,7 @@
 #include "platform/dynamic_library.h"
 #include "platform/os_version.h"
 #include "platform/scoped_override.h"
+#include "platform/sense_data.h"
 
 namespace yfs {
 
@@ -66,6 +67,8 @@ public:
     BYTE ExecuteCommand(const BYTE command[12], BYTE* buffer, DWORD length, BYTE direction);
     void AbortCommand(SRB_ExecSCSICmd* block);
     BYTE GetSenseData(BYTE out[SENSE_LEN]) const;
+    // The last command's sense data, decoded (not present when there was no command).
+    SSenseData LastSense() const;
     void PumpMessages();
 
     int DeviceCount() const { return deviceCount_; }
