@@ -17,6 +17,8 @@ std::string SummaryJson(const SConsoleSummary& s)
                            {"failure", s.Failure ? ordered_json(*s.Failure) : ordered_json(nullptr)},
                            {"verified", s.Verified},
                            {"exitCode", s.ExitCode},
+                           {"revisionBefore", s.RevisionBefore ? ordered_json(*s.RevisionBefore) : ordered_json(nullptr)},
+                           {"revisionAfter", s.RevisionAfter ? ordered_json(*s.RevisionAfter) : ordered_json(nullptr)},
                            {"log", s.Log}};
     return object.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
 }

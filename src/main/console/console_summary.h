@@ -17,6 +17,8 @@ struct SConsoleSummary {
     std::optional<std::string> Failure;
     bool Verified = false;            // the flash was read back (or check-summed) and matched
     int ExitCode = 0;
+    std::optional<std::string> RevisionBefore;  // as the drive reported it before anything changed
+    std::optional<std::string> RevisionAfter;   // read again after the flash
     std::vector<std::string> Log;
 };
 
