@@ -168,7 +168,7 @@ public:
     // error.
     std::function<void(const std::string&)> Warn;
     // The updater's version line, for the update history.
-    std::string ProgramVersion;
+    std::string UpdaterVersionLine;
 
     // The drive's revision as the run found it before anything changed, and after the flash
     // (empty when not read); whether the run sent a write to the drive.

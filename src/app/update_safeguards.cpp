@@ -77,7 +77,7 @@ void TMainForm::AfterFlash()
     SUpdateRecord record;
     record.Time = UpdateRecordTime();
     record.UpdaterFile = ExecutablePath();
-    record.UpdaterVersion = ProgramVersion;
+    record.UpdaterVersion = UpdaterVersionLine;
     record.DriveModel = ReadDriveModelName(drive);
     record.RevisionBefore = RevisionBefore;
     record.FirmwareRevision = FirmwareRevision();

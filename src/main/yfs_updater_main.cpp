@@ -49,7 +49,7 @@ int PrintUsage(const char* unknown);
 std::unique_ptr<yfs::TMainForm> CreateUpdaterForm(yfs::ui::IApplication& application)
 {
     auto form = yfs::MakeUpdaterForm(application);
-    form->ProgramVersion = VersionLine();
+    form->UpdaterVersionLine = VersionLine();
     form->FormCreate();
     return form;
 }

@@ -76,7 +76,7 @@ public:
         form_->ConfirmUpdate = [this] { return Confirm(); };
         form_->FlashPhaseChanged = [this](EFlashPhase phase) { view_.SetPhase(PhaseName(phase)); };
         form_->Warn = [this](const std::string& text) { Complain("warning: " + text); };
-        form_->ProgramVersion = program.VersionLine;
+        form_->UpdaterVersionLine = program.VersionLine;
     }
 
     ~TConsoleUpdate()
@@ -139,18 +139,24 @@ bool TConsoleUpdate::Confirm()
     const std::string before = EscapeSettingText(form.RevisionBefore);
     const std::string after = EscapeSettingText(form.FirmwareRevision());
     summary_.RevisionBefore = form.RevisionBefore;
-    view_.Say("plan: drive " + std::to_string(drive) + ": " + model);
-    view_.Say("plan: revision " + before + " -> " + after +
-              (before == after ? " (the drive already reports this revision; it is flashed again)" : ""));
-    view_.Say("plan: flash type: " + form.FlashFamilyName());
-    view_.Say("plan: verification: " + VerificationPlan());
-    if (options_.Backup) view_.Say("plan: backup of the current firmware to " + *options_.Backup);
+    std::vector<std::string> plan = {
+        "plan: drive " + std::to_string(drive) + ": " + model,
+        "plan: revision " + before + " -> " + after +
+            (before == after ? " (the drive already reports this revision; it is flashed again)" : ""),
+        "plan: flash type: " + form.FlashFamilyName(),
+        "plan: verification: " + VerificationPlan(),
+    };
+    if (options_.Backup) plan.push_back("plan: backup of the current firmware to " + *options_.Backup);
+    for (const std::string& line : plan) view_.Say(line);
     const std::string question =
         "Flash drive " + std::to_string(drive) + " (" + model + ") from " + before + " to " + after + "?";
     if (options_.Yes) {
         view_.Say("confirm: " + question + " -> yes (-y)");
     } else if (std::FILE* asked = QuestionStream()) {
         view_.ClearProgressLine();
+        // The plan goes with the question where the run's lines are not seen on that terminal.
+        if (asked != viewOut_)
+            for (const std::string& line : plan) std::fprintf(asked, "%s\n", line.c_str());
         const SPromptResult result = AskToConfirm(question, io_.In, asked);
         if (result.End == EPromptEnd::Interrupted) stopped_ = interrupt_.StopBeforeFlash();
         if (result.End != EPromptEnd::Answered || result.Answer != ui::IDYES) {
