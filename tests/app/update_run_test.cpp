@@ -224,7 +224,10 @@ TEST_F(UpdateRun, AFamilysRefusalComesBeforeTheTray)
     ASSERT_GE(form.Firmware.CurrentFirmware.BankSizes.size(), 2u);
     form.Firmware.CurrentFirmware.BankSizes[1] = 65535;
     bool confirmed = false;
-    form.ConfirmUpdate = [&confirmed] { return confirmed = true; };
+    form.ConfirmUpdate = [&confirmed] {
+        confirmed = true;
+        return false;
+    };
     const std::uint64_t commandsBefore = drive.TotalCommands();
     Start(form);
     ASSERT_EQ(Asked.size(), 1u);
