@@ -211,20 +211,9 @@ bool TAtapiImp::ProviderDeclinesRestart() const
     return declines != nullptr && declines() != 0;
 }
 
-TAtapiImp*& AtapiTransportSlot()
-{
-    static TAtapiImp* current = nullptr;
-    return current;
-}
-
 TAtapiImp& AtapiTransport()
 {
-    TAtapiImp*& slot = AtapiTransportSlot();
-    if (slot == nullptr) {
-        static TAtapiImp transport;
-        slot = &transport;
-    }
-    return *slot;
+    return platform::ServiceInUse<TAtapiImp, TAtapiImp>();
 }
 
 bool SendAtapiCommand(EDriveIndex drive, const BYTE command[12], BYTE* buffer, WORD length, BYTE direction)

@@ -101,10 +101,9 @@ inline constexpr const char* ProviderDeclinesRestartSymbol = "YfsProviderDecline
 
 // The process's transport. The updater and the tool install the one they create at start, as
 // tests install theirs; with none installed a transport is made on first use.
-TAtapiImp*& AtapiTransportSlot();
 TAtapiImp& AtapiTransport();
 
-using TScopedAtapiTransport = platform::TScopedOverride<TAtapiImp, &AtapiTransportSlot>;
+using TScopedAtapiTransport = platform::TScopedOverride<TAtapiImp>;
 
 // Sends one 12-byte packet command to a drive of the device table; true when it completed with
 // good status. Nothing is sent for an index outside the table.
