@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "drive/atapi_transport.h"
-#include "drive/sense_data.h"
+#include "platform/sense_data.h"
 #include "firmware/yfs_parameter.h"
 #include "flash/verify.h"
 
