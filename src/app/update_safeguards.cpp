@@ -63,6 +63,8 @@ void TMainForm::AfterFlash()
 {
     const EDriveIndex drive = SelectedDrive();
     RevisionAfter = ReadDriveRevision(drive);
+    // A drive that has just started its new firmware may first answer with a unit attention.
+    if (RevisionAfter.empty()) RevisionAfter = ReadDriveRevision(drive);
     // The selector shows the drive as it now reports itself.
     const int item = SelDevice.ItemIndex();
     std::vector<std::string> lines = SelDevice.Items();
