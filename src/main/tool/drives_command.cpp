@@ -62,9 +62,7 @@ int RunDrives(bool json)
 
 void PrintOutcome(const char* what, bool ok)
 {
-    BYTE sense[SENSE_LEN];
-    AtapiTransport().GetSenseData(sense);
-    const SSenseData decoded = DecodeSense(sense);
+    const SSenseData decoded = AtapiTransport().LastSense();
     std::printf("%s: %s sense=%X/%02X/%02X\n", what, ok ? "ok" : "failed", decoded.Key, decoded.Asc, decoded.Ascq);
 }
 
