@@ -37,9 +37,7 @@ SFlashCopy ReadDriveFlash(EDriveIndex drive, std::uint32_t length)
         BuildReadRomCommand(command, bank, offset);
         if (!SendAtapiCommand(drive, command, copy.Bytes.data() + at, static_cast<WORD>(ReadRomPieceBytes),
                               SRB_DIR_IN)) {
-            std::uint8_t sense[18] = {};
-            AtapiTransport().GetSenseData(sense);
-            const SSenseData decoded = DecodeSense(sense);
+            const SSenseData decoded = AtapiTransport().LastSense();
             char where[96];
             std::snprintf(where, sizeof where, "the drive refused the read of bank %u at offset %04Xh", bank, offset);
             std::string text = where;
