@@ -151,7 +151,7 @@ public:
 
     // How the last update run ended, for front ends that report it (the window shows it all).
     enum class EUpdateOutcome { None, Running, NoDrive, Cancelled, RestartForAutoInsert, NotSupported, FlashFailed,
-                                VerifyFailed, Complete };
+                                VerifyFailed, Complete, Refused };
     EUpdateOutcome LastUpdateOutcome = EUpdateOutcome::None;
     std::string LastFailureText;
     // What came of the restart the run offered: not asked for (or answered No), left out because
@@ -162,6 +162,26 @@ public:
     // a front end that was told to stop (the console's Ctrl-C) answers false and the run ends as
     // cancelled. The window sets none.
     std::function<bool()> MayStartFlashing;
+    // Asked once per run before the first command that changes anything (the tray or a write),
+    // once the firmware has passed its family's pre-flight check: false ends the run as
+    // cancelled. The window sets none.
+    std::function<bool()> ConfirmUpdate;
+    // Told as each stage of the flash begins (writing, waiting, reading back, comparing).
+    std::function<void(EFlashPhase)> FlashPhaseChanged;
+    // A warning beside the window's own texts (a history that cannot be written); none: standard
+    // error.
+    std::function<void(const std::string&)> Warn;
+    // The updater's version line, for the update history.
+    std::string UpdaterVersionLine;
+
+    // The drive's revision as the run found it before anything changed, and after the flash
+    // (empty when not read); whether the run sent a write to the drive.
+    std::string RevisionBefore;
+    std::string RevisionAfter;
+    bool WriteSent = false;
+    // The firmware's own revision and its flash family's display name ("CVT" for a CVT image).
+    std::string FirmwareRevision() const;
+    std::string FlashFamilyName() const;
 
 private:
     // Runs an engine function with this window's flash context.
@@ -171,6 +191,11 @@ private:
         SFlashContext context = FlashContext();
         return function(context, std::forward<A>(arguments)...);
     }
+    // The refusal of the firmware's family before any drive command; none when it can be flashed.
+    TFlashResult PreflightRefusal();
+    // After the flash: the drive's revision read again, its selector line refreshed, and the run
+    // recorded in the update history.
+    void AfterFlash();
     void LockForUpdate();
     void UnlockAfterUpdate();
     void RestartComputer();

@@ -34,7 +34,7 @@ void TMainForm::WaitDriveReady(EDriveIndex drive)
 
 SDriveWaitContext TMainForm::DriveWaitContext()
 {
-    return {&StatusBar1, [this] { Application.ProcessPaintMessages(); }};
+    return {&StatusBar1, [this] { Application.ProcessPaintMessages(); }, [this](const std::string& text) { AddLogLine(text); }};
 }
 
 bool TMainForm::WriteCvtBlock(EDriveIndex drive, const BYTE* block, std::uint16_t word1, std::uint16_t word2,

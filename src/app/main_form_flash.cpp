@@ -16,7 +16,8 @@ SFlashContext TMainForm::FlashContext()
                          [this](EDriveIndex drive) { return yfs::WaitDriveReady(drive, DriveWaitContext()); },
                          TextBuffer ? TextBuffer->data() : nullptr,
                          Silent,
-                         Firmware};
+                         Firmware,
+                         FlashPhaseChanged};
 }
 
 void TMainForm::AddLogLine(const std::string& text)

@@ -80,6 +80,9 @@ void TMainForm::BitBtn2Click()
     LastUpdateOutcome = EUpdateOutcome::Running;
     LastFailureText.clear();
     LastRestartOutcome = ERestartOutcome::None;
+    RevisionBefore.clear();
+    RevisionAfter.clear();
+    WriteSent = false;
     // 1, 2.
     LockForUpdate();
     const int item = SelDevice.ItemIndex();
@@ -96,6 +99,21 @@ void TMainForm::BitBtn2Click()
         UnlockAfterUpdate();
         LastUpdateOutcome = EUpdateOutcome::NoDrive;
         LastFailureText = "No conforming YFS";
+        return;
+    }
+
+    // Firmware the family's commands cannot carry is refused before the first drive command.
+    if (auto refused = PreflightRefusal()) {
+        Application.ShowMessage(*refused);
+        UnlockAfterUpdate();
+        LastUpdateOutcome = EUpdateOutcome::Refused;
+        LastFailureText = *refused;
+        return;
+    }
+    RevisionBefore = ReadDriveRevision(SelectedDrive());
+    if (ConfirmUpdate && !ConfirmUpdate()) {
+        UnlockAfterUpdate();
+        LastUpdateOutcome = EUpdateOutcome::Cancelled;
         return;
     }
 
@@ -179,6 +197,7 @@ void TMainForm::BitBtn2Click()
         const int blockCount = CvtBlockCount(f.FirmwareDataLength);
         Application.ProcessMessages();
         AddLogLine("Please wait for at least one minute!");
+        WriteSent = true;
         failure = FlashCvtImage(SelectedDrive(), f.CurrentImage(), blockCount, f.CurrentFirmware.HeaderCheckSum,
                                 f.CurrentFirmware.SecondCheckWord);
         Application.ProcessMessages();
@@ -195,15 +214,17 @@ void TMainForm::BitBtn2Click()
         }
         if (!Silent) AddLogLine("Updating");
         SFlashContext context = FlashContext();
+        WriteSent = true;
         failure = procedure(context, SelectedDrive());
     }
 
     // 7.
     if (failure) {
         Application.ShowMessage(*failure);
-        UnlockAfterUpdate();
         LastUpdateOutcome = EUpdateOutcome::FlashFailed;
         LastFailureText = *failure;
+        AfterFlash();
+        UnlockAfterUpdate();
         return;
     }
     // 8.
@@ -215,9 +236,10 @@ void TMainForm::BitBtn2Click()
     if (!f.CvtMode && Verify) {
         ProgressBar1.SetPosition(0);
         if (!VerifyFlash(SelectedDrive(), ImageCheckSum)) {
-            UnlockAfterUpdate();
             LastUpdateOutcome = EUpdateOutcome::VerifyFailed;
             LastFailureText = "Flash Verify Error!";
+            AfterFlash();
+            UnlockAfterUpdate();
             return;
         }
     }
@@ -228,9 +250,10 @@ void TMainForm::BitBtn2Click()
         ListBox1.SetItemIndex(-1);
         ListBox1.Repaint();
     }
+    LastUpdateOutcome = EUpdateOutcome::Complete;
+    AfterFlash();
     // 11.
     UnlockAfterUpdate();
-    LastUpdateOutcome = EUpdateOutcome::Complete;
     // 12.
     if (!nt) {
         Application.ProcessMessages();

@@ -1,8 +1,12 @@
 #include "config/file_utils.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "config/text_lines.h"
 
@@ -55,6 +59,40 @@ bool WriteFileBinary(const std::string& path, const std::uint8_t* data, std::siz
     const bool written = count == 0 || std::fwrite(data, count, 1, file) == 1;
     const bool closed = std::fclose(file) == 0;
     return written && closed;
+}
+
+std::optional<std::string> WriteFileAtomically(const std::string& path, const std::uint8_t* data, std::size_t count)
+{
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+    std::string temporary = (slash == std::string::npos ? std::string() : folder) + ".yfs-write-XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) return "cannot create a file in " + folder + ": " + std::strerror(errno);
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t wrote = ::write(fd, data + done, count - done);
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote <= 0) break;
+        done += static_cast<std::size_t>(wrote);
+    }
+    const int writeError = done < count ? (errno != 0 ? errno : EIO) : 0;
+    const bool synced = writeError == 0 && ::fsync(fd) == 0;
+    const int syncError = errno;
+    const bool closed = ::close(fd) == 0;
+    if (writeError != 0 || !synced || !closed) {
+        ::unlink(temporary.c_str());
+        return "cannot write " + path + ": " + std::strerror(writeError != 0 ? writeError : syncError);
+    }
+    // mkostemp gives mode 0600; a new file gets what the umask allows a plain one.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    (void)::chmod(temporary.c_str(), 0666 & ~mask);
+    if (::rename(temporary.c_str(), path.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        return "cannot write " + path + ": " + std::strerror(error);
+    }
+    return std::nullopt;
 }
 
 std::size_t WriteTextFile(const std::string& path, const TLines& lines)

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,10 @@ bool ReadFileBinary(const std::string& path, std::size_t count, std::uint8_t* de
 
 // Creates or truncates the file and writes the bytes; true when every byte reached the file.
 bool WriteFileBinary(const std::string& path, const std::uint8_t* data, std::size_t count);
+
+// Writes the bytes to a temporary file in the same folder and renames it over `path`, so the file
+// holds either its old content or all of the new. The failure's reason, or none.
+std::optional<std::string> WriteFileAtomically(const std::string& path, const std::uint8_t* data, std::size_t count);
 
 // Joins the lines with CR LF and writes them; the joined length, or 0 when the file could not be
 // written.

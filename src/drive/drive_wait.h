@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <string>
 
 #include "drive/drive_index.h"
 #include "ui/controls.h"
@@ -21,11 +23,34 @@ struct SDriveWaitContext {
     // Repaints the window after every pause, without dispatching user input, so no command can
     // start inside the wait.
     std::function<void()> Repaint;
+    // Adds a line to the window's log (the notice of a drive that stays busy). None: not shown.
+    std::function<void(const std::string&)> Log;
 };
 
 inline constexpr std::uint32_t ReadyPollMs = 200;
 inline constexpr std::uint64_t NoAnswerLimitMs = 5 * 60 * 1000;
 
+inline constexpr std::uint64_t BusyNoticeMs = 5 * 60 * 1000;
+
+// What the log says of a drive whose progress word has not moved for this many minutes.
+std::string StillBusyText(std::uint64_t minutes);
+
+// Watches the progress word a busy drive reports: a notice once it has not moved for five
+// minutes, and again every five minutes for as long as it stays.
+class TBusyWatch {
+public:
+    explicit TBusyWatch(std::uint64_t nowMs) : lastMoveMs_(nowMs) {}
+    // The notice due with this report, if any.
+    std::optional<std::string> Report(std::uint16_t progress, std::uint64_t nowMs);
+
+private:
+    std::optional<std::uint16_t> progress_;
+    std::uint64_t lastMoveMs_;
+    std::uint64_t notices_ = 0;
+};
+
+// Waits without a limit for a drive that answers; a busy one whose progress word stays put is
+// said in the log every five minutes.
 EDriveWait WaitDriveReady(EDriveIndex drive, const SDriveWaitContext& context);
 
 }  // namespace yfs

@@ -18,7 +18,7 @@ constexpr std::uint32_t AliMostBlocks = 255;  // block numbers and the count tra
 
 }  // namespace
 
-TFlashResult AtapiFlashAli(SFlashContext& context, EDriveIndex drive)
+TFlashResult CheckAliFirmware(SFlashContext& context)
 {
     const std::span<std::uint8_t> image = FlashImage(context);
     const std::uint32_t blockCount = static_cast<std::uint32_t>(image.size() / AliBlockBytes);
@@ -27,11 +27,20 @@ TFlashResult AtapiFlashAli(SFlashContext& context, EDriveIndex drive)
     // A final part shorter than a block is never sent: it may only hold zero bytes.
     const auto tail = image.subspan(std::size_t{blockCount} * AliBlockBytes);
     if (std::any_of(tail.begin(), tail.end(), [](std::uint8_t b) { return b != 0; })) return UnsentTailText;
+    return std::nullopt;
+}
+
+TFlashResult AtapiFlashAli(SFlashContext& context, EDriveIndex drive)
+{
+    if (auto refused = CheckAliFirmware(context)) return refused;
+    const std::span<std::uint8_t> image = FlashImage(context);
+    const std::uint32_t blockCount = static_cast<std::uint32_t>(image.size() / AliBlockBytes);
 
     int bank = 0;
     const std::uint16_t imageSum = CheckSum16(image.data(), image.size());
     BYTE block[12] = {0xFD, 0x07, 'D', 'E', 'Z', 'A', 0x00, 0x00, 0x00, 0x00, 0x00, static_cast<BYTE>(blockCount)};
     ShowWarningBanner(context);
+    EnterPhase(context, EFlashPhase::Writing);
 
     char local[TextBufferSize];
     char* text = context.TextBuffer != nullptr ? context.TextBuffer : local;
@@ -57,6 +66,7 @@ TFlashResult AtapiFlashAli(SFlashContext& context, EDriveIndex drive)
         block[10] = static_cast<BYTE>(j + 1);
         if (!SendAtapiCommand(drive, block, data, static_cast<WORD>(AliBlockBytes), SRB_DIR_OUT)) return FlashFailedText;
     }
+    EnterPhase(context, EFlashPhase::Waiting);
     if (auto failure = WaitReady(context, drive)) return failure;
     PumpWindowMessages(context);
     return std::nullopt;

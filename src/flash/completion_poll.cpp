@@ -23,8 +23,10 @@ bool ShowsProgress(EPollProgress progress, const SSenseData& sense)
 
 TFlashResult CompletionPoll(SFlashContext& context, EDriveIndex drive, const SCompletionPoll& poll)
 {
+    EnterPhase(context, EFlashPhase::Waiting);
     platform::IClock& clock = platform::Clock();
     std::uint64_t lastAnswer = clock.NowMs();
+    TBusyWatch busy(lastAnswer);
     for (;;) {
         if (IsDriveReady(drive)) {
             if (poll.PumpMessages) PumpWindowMessages(context);
@@ -41,6 +43,7 @@ TFlashResult CompletionPoll(SFlashContext& context, EDriveIndex drive, const SCo
             continue;
         }
         lastAnswer = clock.NowMs();
+        if (auto notice = busy.Report(sense.Progress, lastAnswer)) AddLogLine(context, *notice);
         if (ShowsProgress(poll.Progress, sense)) {
             context.ProgressBar1.SetPosition(sense.Progress + 1);
             SleepRepainting(context, PollProgressSleepMs);

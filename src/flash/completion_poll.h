@@ -2,7 +2,8 @@
 // The wait for a drive that is writing its flash: TEST UNIT READY until the drive is ready or
 // reports that no medium is present, the progress word of its busy reports on the progress bar.
 // A drive that keeps answering is waited for without limit; one that gives no answer at all
-// for five minutes ends the wait with a failure text.
+// for five minutes ends the wait with a failure text. A progress word that has not moved for five
+// minutes is said in the log, and again every five minutes, with what the user can do.
 
 #include <cstdint>
 

@@ -24,11 +24,17 @@ int CvtBlockCount(std::uint32_t firmwareDataLength)
     return static_cast<int>((std::uint64_t{firmwareDataLength} + CvtTrailerBytes) / CvtBlockBytes);
 }
 
-TFlashResult FlashCvtImage(SFlashContext& context, EDriveIndex drive, std::span<const std::uint8_t> image,
-                           int blockCount, std::uint16_t word1, std::uint16_t word2)
+TFlashResult CheckCvtFirmware(int blockCount)
 {
     if (blockCount <= 0) return NoBlockText;
     if (blockCount > CvtMostBlocks) return TooManyBlocksText;
+    return std::nullopt;
+}
+
+TFlashResult FlashCvtImage(SFlashContext& context, EDriveIndex drive, std::span<const std::uint8_t> image,
+                           int blockCount, std::uint16_t word1, std::uint16_t word2)
+{
+    if (auto refused = CheckCvtFirmware(blockCount)) return refused;
     ui::TProgressBar& bar = context.ProgressBar1;
     PumpWindowMessages(context);
     bar.SetPosition(bar.Max / 4);
@@ -36,6 +42,7 @@ TFlashResult FlashCvtImage(SFlashContext& context, EDriveIndex drive, std::span<
     PumpWindowMessages(context);
     bar.SetPosition(bar.Max / 2);
 
+    EnterPhase(context, EFlashPhase::Writing);
     const auto count = static_cast<std::uint32_t>(blockCount);
     std::vector<std::uint8_t> piece(CvtBlockBytes);
     for (std::uint32_t i = 0; i < count; ++i) {
@@ -53,6 +60,7 @@ TFlashResult FlashCvtImage(SFlashContext& context, EDriveIndex drive, std::span<
             return CvtFailureText(sense.Byte2, sense.Asc, sense.Ascq);
         }
     }
+    EnterPhase(context, EFlashPhase::Waiting);
     SleepRepainting(context, CvtSettleMs);
     return WaitReady(context, drive);
 }

@@ -16,6 +16,9 @@
 
 namespace yfs {
 
+// The stages a flash goes through, for a front end that names them beside the progress bar.
+enum class EFlashPhase { Writing, Waiting, ReadingBack, Comparing };
+
 struct SFlashContext {
     ui::IApplication& Application;
     ui::TListBox& ListBox1;
@@ -25,6 +28,8 @@ struct SFlashContext {
     char* TextBuffer = nullptr;  // TextBufferSize bytes, owned by the window
     bool Silent = false;
     SLoadedFirmware& Firmware;
+    // Told as each stage begins; none: nobody listens.
+    std::function<void(EFlashPhase)> PhaseChanged;
 };
 
 inline constexpr std::size_t TextBufferSize = 256;

@@ -10,6 +10,15 @@
 
 namespace yfs {
 
+// Each family's refusals of firmware its commands cannot carry, with the texts its procedure
+// gives: the update run asks them before its first drive command, and the procedures still
+// refuse on their own. None when the firmware can be flashed.
+TFlashResult CheckAliFirmware(SFlashContext& context);
+TFlashResult CheckMtkFirmware(SFlashContext& context);  // MTK, MTK2, MTK3 and MTK4
+TFlashResult CheckMtk5Firmware(SFlashContext& context);
+TFlashResult CheckMtk6Firmware(SFlashContext& context);
+TFlashResult CheckCvtFirmware(int blockCount);
+
 // ALI: 16 KiB blocks, each with its own byte sum, the image sum, its number and the count.
 TFlashResult AtapiFlashAli(SFlashContext& context, EDriveIndex drive);
 // MTK, MTK2 and MTK4: one write per bank, the commit, then the drive wait.

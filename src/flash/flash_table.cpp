@@ -7,9 +7,10 @@ namespace yfs {
 namespace {
 
 constexpr SAtapiFlashEntry Table[] = {
-    {AtapiMtk, AtapiFlashMtk},   {AtapiAli, AtapiFlashAli},   {AtapiMtk2, AtapiFlashMtk},
-    {AtapiMtk3, AtapiFlashMtk3}, {AtapiMtk4, AtapiFlashMtk},  {AtapiMtk5, AtapiFlashMtk5},
-    {AtapiMtk6, AtapiFlashMtk6},
+    {AtapiMtk, AtapiFlashMtk, CheckMtkFirmware},    {AtapiAli, AtapiFlashAli, CheckAliFirmware},
+    {AtapiMtk2, AtapiFlashMtk, CheckMtkFirmware},   {AtapiMtk3, AtapiFlashMtk3, CheckMtkFirmware},
+    {AtapiMtk4, AtapiFlashMtk, CheckMtkFirmware},   {AtapiMtk5, AtapiFlashMtk5, CheckMtk5Firmware},
+    {AtapiMtk6, AtapiFlashMtk6, CheckMtk6Firmware},
 };
 
 }  // namespace
@@ -23,6 +24,17 @@ TAtapiFlashProcedure FindAtapiFlashProcedure(std::uint8_t type)
 {
     for (const SAtapiFlashEntry& entry : Table)
         if (entry.Type == type) return entry.Procedure;
+    return nullptr;
+}
+
+}  // namespace yfs
+
+namespace yfs {
+
+TAtapiFlashCheck FindAtapiFlashCheck(std::uint8_t type)
+{
+    for (const SAtapiFlashEntry& entry : Table)
+        if (entry.Type == type) return entry.Check;
     return nullptr;
 }
 

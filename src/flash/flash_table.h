@@ -10,14 +10,19 @@
 namespace yfs {
 
 using TAtapiFlashProcedure = TFlashResult (*)(SFlashContext& context, EDriveIndex drive);
+// The refusals a procedure makes before its first command, asked without a drive.
+using TAtapiFlashCheck = TFlashResult (*)(SFlashContext& context);
 
 struct SAtapiFlashEntry {
     EAtapiFlashType Type;
     TAtapiFlashProcedure Procedure;
+    TAtapiFlashCheck Check;
 };
 
 std::span<const SAtapiFlashEntry> AtapiFlashTable();
 // The procedure of a flash type; none for type 0 and the types above 7.
 TAtapiFlashProcedure FindAtapiFlashProcedure(std::uint8_t type);
+// The pre-flight check of a flash type; none where there is no procedure.
+TAtapiFlashCheck FindAtapiFlashCheck(std::uint8_t type);
 
 }  // namespace yfs

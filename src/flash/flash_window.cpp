@@ -42,6 +42,11 @@ void PumpWindowMessages(SFlashContext& context)
     context.Application.ProcessMessages();
 }
 
+void EnterPhase(SFlashContext& context, EFlashPhase phase)
+{
+    if (context.PhaseChanged) context.PhaseChanged(phase);
+}
+
 void ShowWarningBanner(SFlashContext& context)
 {
     PumpWindowMessages(context);

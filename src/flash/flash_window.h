@@ -20,6 +20,8 @@ void PumpWindowMessages(SFlashContext& context);
 // Sleeps on the clock in short slices, repainting the window between them (without dispatching
 // user input): the window stays painted through every pause of a procedure.
 void SleepRepainting(SFlashContext& context, std::uint32_t ms);
+// Tells the front end that the flash enters this stage.
+void EnterPhase(SFlashContext& context, EFlashPhase phase);
 // Pumps once, then the three lines that tell the user not to interrupt.
 void ShowWarningBanner(SFlashContext& context);
 

@@ -10,11 +10,12 @@ namespace yfs {
 
 TFlashResult AtapiFlashMtk3(SFlashContext& context, EDriveIndex drive)
 {
-    if (auto refused = CheckMtkWriteLayout(context)) return refused;
+    if (auto refused = CheckMtkFirmware(context)) return refused;
     SendMtkQuery(drive);
     BYTE block[12];
     PrepareMtkWrite(block);
     ShowWarningBanner(context);
+    EnterPhase(context, EFlashPhase::Writing);
     std::uint32_t banksSent = 0;
     if (auto failure = MtkWritePhase(context, drive, block, banksSent)) return failure;
     MakeMtkCommit(block, Mtk3CommitFunction, banksSent, context.Firmware.CurrentFirmware.HeaderCheckSum);

@@ -21,13 +21,20 @@ constexpr std::size_t Mtk5ImageBytes = 2 * BankBytes;
 
 }  // namespace
 
+TFlashResult CheckMtk5Firmware(SFlashContext& context)
+{
+    if (FlashImage(context).size() < Mtk5ImageBytes) return FirmwareTooShortText;
+    return std::nullopt;
+}
+
 TFlashResult AtapiFlashMtk5(SFlashContext& context, EDriveIndex drive)
 {
+    if (auto refused = CheckMtk5Firmware(context)) return refused;
     const std::span<std::uint8_t> image = FlashImage(context);
-    if (image.size() < Mtk5ImageBytes) return FirmwareTooShortText;
     ui::TProgressBar& bar = context.ProgressBar1;
     PumpWindowMessages(context);
     bar.SetPosition(0);
+    EnterPhase(context, EFlashPhase::Writing);
     BYTE block[12] = {WriteBuffer};
     for (const std::uint32_t bank : {1u, 0u}) {
         block[1] = DownloadWithOffsets;

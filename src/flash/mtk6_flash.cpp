@@ -16,17 +16,28 @@ namespace {
 
 constexpr std::uint32_t HalfBankBytes = 32768;
 
+std::uint64_t Mtk6BankCount(std::size_t imageLength)
+{
+    return (std::uint64_t{imageLength} + MtkBankBytes - 1) / MtkBankBytes;
+}
+
 }  // namespace
+
+TFlashResult CheckMtk6Firmware(SFlashContext& context)
+{
+    return CheckMtkBankCount(Mtk6BankCount(FlashImage(context).size()));
+}
 
 TFlashResult AtapiFlashMtk6(SFlashContext& context, EDriveIndex drive)
 {
+    if (auto refused = CheckMtk6Firmware(context)) return refused;
     const std::span<std::uint8_t> image = FlashImage(context);
-    const std::uint64_t banks = (std::uint64_t{image.size()} + MtkBankBytes - 1) / MtkBankBytes;
-    if (auto refused = CheckMtkBankCount(banks)) return refused;
+    const std::uint64_t banks = Mtk6BankCount(image.size());
     SendMtkQuery(drive);
     BYTE block[12];
     PrepareMtkWrite(block);
     ShowWarningBanner(context);
+    EnterPhase(context, EFlashPhase::Writing);
     // Bytes 8-9 give the half's offset in its bank; the last bank's halves carry zero bytes
     // past the image end.
     std::vector<std::uint8_t> scratch;

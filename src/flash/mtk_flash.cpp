@@ -7,9 +7,14 @@
 
 namespace yfs {
 
+TFlashResult CheckMtkFirmware(SFlashContext& context)
+{
+    return CheckMtkWriteLayout(context);
+}
+
 TFlashResult AtapiFlashMtk(SFlashContext& context, EDriveIndex drive)
 {
-    if (auto refused = CheckMtkWriteLayout(context)) return refused;
+    if (auto refused = CheckMtkFirmware(context)) return refused;
     ui::TProgressBar& bar = context.ProgressBar1;
     PumpWindowMessages(context);
     bar.SetPosition(bar.Max / 3);
@@ -17,6 +22,7 @@ TFlashResult AtapiFlashMtk(SFlashContext& context, EDriveIndex drive)
     BYTE block[12];
     PrepareMtkWrite(block);
     ShowWarningBanner(context);
+    EnterPhase(context, EFlashPhase::Writing);
     std::uint32_t banksSent = 0;
     if (auto failure = MtkWritePhase(context, drive, block, banksSent)) return failure;
     MakeMtkCommit(block, MtkCommitFunction, banksSent, context.Firmware.CurrentFirmware.HeaderCheckSum);
@@ -24,6 +30,7 @@ TFlashResult AtapiFlashMtk(SFlashContext& context, EDriveIndex drive)
     bar.SetPosition(bar.Max * 2 / 3);
     if (auto failure = SendMtkCommit(context, drive, block)) return failure;
     IORegisterSetting registers(drive);
+    EnterPhase(context, EFlashPhase::Waiting);
     if (auto failure = WaitReady(context, drive)) return failure;
     PumpWindowMessages(context);
     bar.SetPosition(bar.Max);

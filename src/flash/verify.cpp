@@ -35,6 +35,7 @@ bool VerifyByReadBack(SFlashContext& c, EDriveIndex drive)
         PumpWindowMessages(c);
         AddLogLine(c, "Read ROM Data");
     }
+    EnterPhase(c, EFlashPhase::ReadingBack);
     // A read that failed leaves nothing trustworthy in the copy: the flash is not verified.
     if (!ReadRomData(c, drive, copy.data())) return VerifyError(c);
 
@@ -46,6 +47,7 @@ bool VerifyByReadBack(SFlashContext& c, EDriveIndex drive)
         PumpWindowMessages(c);
         AddLogLine(c, "Checksum verifying");
     }
+    EnterPhase(c, EFlashPhase::Comparing);
     const std::uint8_t* image = f.FirmwareData.data();
     const std::size_t compared = std::min<std::size_t>(length, f.FirmwareData.size());
     if (compared < length) return VerifyError(c);  // an image shorter than its length cannot be flashed whole

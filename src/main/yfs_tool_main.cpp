@@ -17,6 +17,7 @@ int main(int argc, char** argv)
     yfs::tool::AddInfoCommand(app, exitCode);
     yfs::tool::AddMakeImageCommand(app, exitCode);
     yfs::tool::AddDrivesCommand(app, exitCode);
+    yfs::tool::AddHistoryCommand(app, exitCode);
     CLI11_PARSE(app, argc, argv);
     return exitCode;
 }

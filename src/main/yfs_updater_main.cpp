@@ -51,6 +51,7 @@ int PrintUsage(const char* unknown);
 std::unique_ptr<yfs::TMainForm> CreateUpdaterForm(yfs::ui::IApplication& application)
 {
     auto form = yfs::MakeUpdaterForm(application);
+    form->UpdaterVersionLine = VersionLine();
     form->FormCreate();
     return form;
 }

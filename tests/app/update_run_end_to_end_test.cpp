@@ -148,6 +148,13 @@ TEST_P(EndToEnd, FlashesVerifiesAndTheDriveReportsTheNewRevision)
     EXPECT_TRUE(FlashHoldsTheImage(drive, form));
     EXPECT_EQ(drive.FirmwareStarts, 1);
     EXPECT_EQ(Restarter.Restarts, 1);  // the restart question was answered Yes
+    // The run read the revision again after the flash, and the selector shows it.
+    EXPECT_EQ(form.RevisionBefore, "1.07");
+    EXPECT_EQ(form.RevisionAfter, "1.08");
+    ASSERT_EQ(form.SelDevice.Items().size(), 1u);
+    EXPECT_EQ(form.SelDevice.Items()[0], DriveSelectorLine(0, !form.UpdaterMode));
+    EXPECT_NE(form.SelDevice.Items()[0].find(" 1.08 "), std::string::npos) << form.SelDevice.Items()[0];
+    EXPECT_EQ(form.SelDevice.ItemIndex(), 0);
 
     // The drive has restarted with its new firmware: after the unit attention, the new revision.
     sim::TSimDrive* sameDrive = Sim.PassThrough.Drive(2);

@@ -292,6 +292,50 @@ INSTANTIATE_TEST_SUITE_P(
                       SWayOut{"DiscQuestionCancelled", 4, false, false, true, {DiscQuestion}, E::Cancelled, false}),
     [](const ::testing::TestParamInfo<SWayOut>& row) { return std::string(row.param.Name); });
 
+// Firmware the family's commands cannot carry is refused before the first drive command: the
+// tray stays where it is, no question is asked, and the text is the procedure's own.
+TEST_F(UpdateRun, AFamilysRefusalComesBeforeTheTray)
+{
+    sim::TSimDrive& drive = MakerDrive();
+    drive.DiscInTray = true;
+    TMainForm& form = Open();
+    ASSERT_GE(form.Firmware.CurrentFirmware.BankSizes.size(), 2u);
+    form.Firmware.CurrentFirmware.BankSizes[1] = 65535;
+    bool confirmed = false;
+    form.ConfirmUpdate = [&confirmed] {
+        confirmed = true;
+        return false;
+    };
+    const std::uint64_t commandsBefore = drive.TotalCommands();
+    Start(form);
+    ASSERT_EQ(Asked.size(), 1u);
+    EXPECT_EQ(Asked[0].Text, "Bank 1 is longer than 65534 bytes!");
+    EXPECT_TRUE(Asked[0].Simple);
+    EXPECT_TRUE(Logged.empty());
+    EXPECT_FALSE(confirmed);
+    EXPECT_EQ(drive.TotalCommands(), commandsBefore);
+    EXPECT_EQ(form.LastUpdateOutcome, TMainForm::EUpdateOutcome::Refused);
+    EXPECT_EQ(form.LastFailureText, "Bank 1 is longer than 65534 bytes!");
+    EXPECT_FALSE(form.WriteSent);
+    ExpectUnlocked(form);
+
+    // A firmware that passes is confirmed first, before the tray moves; a run not confirmed
+    // leaves the drive alone.
+    form.Firmware.CurrentFirmware.BankSizes[1] = 65534;
+    Asked.clear();
+    form.ConfirmUpdate = [&] {
+        EXPECT_EQ(drive.CommandCount(0x1B), 0);
+        EXPECT_EQ(form.RevisionBefore, "1.07");
+        return false;
+    };
+    Start(form);
+    EXPECT_TRUE(Asked.empty());
+    EXPECT_EQ(drive.CommandCount(0x1B), 0);
+    EXPECT_EQ(Writes, 0);
+    EXPECT_EQ(form.LastUpdateOutcome, TMainForm::EUpdateOutcome::Cancelled);
+    ExpectUnlocked(form);
+}
+
 TEST_F(UpdateRun, NoMatchedDriveEndsAtOnce)
 {
     MakerDrive();

@@ -96,5 +96,30 @@ TEST_F(DriveWaitTest, OnlyADriveThatGivesNoAnswerForFiveMinutesEndsTheWait)
     EXPECT_EQ(Sim.Clock.NowMs() - start, 300000u);
 }
 
+// A drive that keeps reporting NOT READY with a progress word that does not move is waited for,
+// and the log hears of it after five minutes and every five minutes after that.
+TEST_F(DriveWaitTest, ABusyDriveWithoutProgressIsSaidInTheLogEveryFiveMinutes)
+{
+    sim::TSimDrive& busy = AddDrive();
+    busy.BecomingReadyCount = 3100;  // 620 s of NOT READY
+    sim::TSimDrive& brief = AddDrive();
+    brief.BecomingReadyCount = 1490;  // 298 s
+    Sim.StartBuiltIn();
+    std::vector<std::string> log;
+    std::vector<std::uint64_t> times;
+    SDriveWaitContext context{nullptr, {}, [&](const std::string& line) {
+                                  log.push_back(line);
+                                  times.push_back(Sim.Clock.NowMs());
+                              }};
+    const auto start = Sim.Clock.NowMs();
+    EXPECT_EQ(WaitDriveReady(0, context), EDriveWait::Ready);
+    EXPECT_EQ(log, (std::vector<std::string>{StillBusyText(5), StillBusyText(10)}));
+    EXPECT_EQ(times, (std::vector<std::uint64_t>{start + 300000, start + 600000}));
+
+    log.clear();
+    EXPECT_EQ(WaitDriveReady(1, context), EDriveWait::Ready);
+    EXPECT_TRUE(log.empty());
+}
+
 }  // namespace
 }  // namespace yfs

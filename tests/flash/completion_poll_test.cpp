@@ -90,5 +90,43 @@ TEST_F(CompletionPollTest, OnlyFiveMinutesWithoutAnyAnswerEndTheWait)
     }
 }
 
+// A drive that stays busy is waited for without a limit; once its progress word has not moved for
+// five minutes the log says so, and again every five minutes. A word that moves says nothing.
+TEST_F(CompletionPollTest, AProgressWordThatStaysPutIsSaidEveryFiveMinutes)
+{
+    struct SCase {
+        const char* Name;
+        SCompletionPoll Poll;
+        std::uint8_t Ascq;
+        int Reports;      // 500 ms apart
+        int MovesEvery;   // 0: the word never moves
+        std::vector<std::string> Notices;
+    };
+    const SCase cases[] = {
+        {"MTK6, stuck for 11 minutes", Mtk6Poll, 0x08, 1320, 0, {StillBusyText(5), StillBusyText(10)}},
+        {"MTK5, stuck for 6 minutes", Mtk5Poll, 0x08, 720, 0, {StillBusyText(5)}},
+        {"MTK3, stuck just short of 5 minutes", Mtk3Poll, 0x08, 600, 0, {}},
+        {"MTK6, moving every 4 minutes for 11", Mtk6Poll, 0x08, 1320, 480, {}},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ListBox1.ClearItems();
+        Drive.ReadyAnswers.clear();
+        std::uint16_t word = 0x1234;
+        for (int i = 0; i < c.Reports; ++i) {
+            if (c.MovesEvery != 0 && i % c.MovesEvery == 0) ++word;
+            Drive.ReadyAnswers.push_back(Check(0x02, 0x04, c.Ascq, word));
+        }
+        const auto start = Clock.NowMs();
+        EXPECT_EQ(CompletionPoll(Context, 0, c.Poll), std::nullopt);
+        EXPECT_EQ(Clock.NowMs() - start, c.Reports * 500u);
+        EXPECT_TRUE(Drive.ReadyAnswers.empty());
+        EXPECT_EQ(Log(), c.Notices);
+    }
+    EXPECT_EQ(StillBusyText(5), "The drive has been busy for 5 minutes without progress. It may still be writing: keep "
+                                "the computer and the drive switched on and wait. If it is still busy after an hour, "
+                                "note the drive and firmware and contact the drive's maker.");
+}
+
 }  // namespace
 }  // namespace yfs

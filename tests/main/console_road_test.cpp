@@ -141,6 +141,8 @@ protected:
         fs::create_directories(dir_ / "runtime");
         fs::permissions(dir_ / "runtime", fs::perms::owner_all, fs::perm_options::replace);
         ::setenv("XDG_RUNTIME_DIR", (dir_ / "runtime").c_str(), 1);
+        // The update history goes to a folder of this test's own.
+        ::setenv("XDG_STATE_HOME", (dir_ / "state").c_str(), 1);
         fs::create_directories(app_);
         fs::copy_file(SIM_PROVIDER_PATH, app_ / "WNASPI32.DLL");
         fs::copy_file(YFS_TOOL_PATH, app_ / "yfs-tool");
@@ -409,6 +411,8 @@ TEST_F(ConsoleRoad, JsonSummaryMatchesTheRun)
             {"verified", c.ExitCode == 0},
             {"restart", "no"},
             {"exitCode", c.ExitCode},
+            {"revisionBefore", "1.07"},
+            {"revisionAfter", c.ExitCode == 0 ? "1.08" : "1.07"},
             {"log", logLines},
         };
         EXPECT_EQ(summary, expected) << summary.dump(2);
@@ -684,6 +688,188 @@ TEST_F(ConsoleRoad, BesideARunningInstanceNothingIsFlashedAndTheSummarySaysWhy)
     EXPECT_EQ(plain.Err, "yfs-updater --console: " + why + "\n");
     EXPECT_FALSE(Has(plain.Out, "start:")) << plain.Out;
     EXPECT_FALSE(fs::exists(FlashFile(0)));
+}
+
+// The safeguards of a run through the console process, for an MTK family (MTK3) and for CVT: the
+// plan and the confirmation before anything changes, the revision read again after the flash,
+// the update history, and the backup of the current firmware (which a CVT drive cannot give).
+struct SGuardedFamily {
+    const char* Name;
+    std::string FlashType;
+    std::string Family;  // as the plan names it
+    std::string Verification;
+};
+
+void PrintTo(const SGuardedFamily& family, std::ostream* out)
+{
+    *out << family.Name;
+}
+
+class ConsoleRoadSafeguards : public ConsoleRoad, public ::testing::WithParamInterface<SGuardedFamily> {
+protected:
+    std::vector<nlohmann::json> History() const
+    {
+        std::vector<nlohmann::json> lines;
+        std::ifstream file(dir_ / "state" / "yfs-updater" / "history.jsonl");
+        for (std::string line; std::getline(file, line);) lines.push_back(nlohmann::json::parse(line, nullptr, false));
+        return lines;
+    }
+};
+
+TEST_P(ConsoleRoadSafeguards, ConfirmationRevisionHistoryAndBackup)
+{
+    const SGuardedFamily& family = GetParam();
+    const bool cvt = family.FlashType == "cvt";
+    TBytes image = RawImage("1.08", 3, 0x40000);
+    std::vector<std::string> file;
+    if (cvt) {
+        Updater(std::nullopt);
+        WriteFile(dir_ / "new.cvt", BuildCvtFile("Philips CDD5301", image, 0x1234, 0x5678).Bytes);
+        file.push_back((dir_ / "new.cvt").string());
+    } else {
+        image = CarriedImage(4, image);
+        Updater(Container(4, image));
+    }
+    Drives({{"0:0:0", family.FlashType, 0x40000, false}});
+    const TBytes oldFlash = ReadFile(app_ / "old0.bin");
+    auto with = [&file](std::vector<std::string> arguments) {
+        arguments.insert(arguments.end(), file.begin(), file.end());
+        return arguments;
+    };
+
+    // No -y and no terminal: the plan, then exit 2 before anything changed.
+    const SProcessResult unconfirmed = Console(with({}));
+    EXPECT_EQ(unconfirmed.ExitCode, 2) << unconfirmed.Out << unconfirmed.Err;
+    const std::string plan = "\nplan: drive 0: " + Model + "\nplan: revision 1.07 -> 1.08\nplan: flash type: " +
+                             family.Family + "\nplan: verification: " + family.Verification + "\n";
+    EXPECT_TRUE(Has(unconfirmed.Out, plan)) << unconfirmed.Out;
+    EXPECT_EQ(unconfirmed.Err, "yfs-updater --console: no terminal to confirm the flash on (-y confirms it): nothing "
+                               "was changed\n");
+    EXPECT_FALSE(fs::exists(FlashFile(0)));
+    EXPECT_TRUE(History().empty());
+
+    // The backup: the drive's flash as it was, or for CVT a refusal, and then no flash either.
+    const fs::path backup = dir_ / "backup.bin";
+    const SProcessResult backedUp = Console(with({"-y", "--backup", backup.string()}));
+    if (cvt) {
+        EXPECT_EQ(backedUp.ExitCode, 1) << backedUp.Out << backedUp.Err;
+        EXPECT_EQ(backedUp.Err, "yfs-updater --console: no backup, so no flash (nothing was changed): a CVT drive has "
+                                "no command to read its flash: no backup can be taken\n");
+        EXPECT_FALSE(fs::exists(backup));
+        EXPECT_FALSE(fs::exists(FlashFile(0)));
+        EXPECT_TRUE(History().empty());
+        const SProcessResult flashed = Console(with({"-y"}));
+        EXPECT_EQ(flashed.ExitCode, 0) << flashed.Out << flashed.Err;
+    } else {
+        EXPECT_EQ(backedUp.ExitCode, 0) << backedUp.Out << backedUp.Err;
+        EXPECT_EQ(backedUp.Err, "");
+        EXPECT_TRUE(Has(backedUp.Out, "\nbackup: 262144 bytes of the drive's flash written to " + backup.string() +
+                                          "\n"))
+            << backedUp.Out;
+        EXPECT_EQ(ReadFile(backup), oldFlash);
+        // Taken before the first change: before the tray and the writes.
+        EXPECT_LT(backedUp.Out.find("\nbackup: "), backedUp.Out.find("\nlog: Updating\n"));
+    }
+    EXPECT_EQ(Revisions(), std::vector<std::string>{"1.08"});
+
+    // The second run finds the revision it brings, says so, and flashes again, with --json.
+    const SProcessResult again = Console(with({"-y", "--json"}));
+    EXPECT_EQ(again.ExitCode, 0) << again.Out << again.Err;
+    EXPECT_TRUE(Has(again.Err, "\nplan: revision 1.08 -> 1.08 (the drive already reports this revision; it is flashed "
+                               "again)\n"))
+        << again.Err;
+    EXPECT_TRUE(Has(again.Err, "\nconfirm: Flash drive 0 (" + Model + ") from 1.08 to 1.08? -> yes (-y)\n")) << again.Err;
+    EXPECT_TRUE(Has(again.Err, "\nrevision: 1.08 -> 1.08\n")) << again.Err;
+    const nlohmann::json summary = nlohmann::json::parse(again.Out, nullptr, false);
+    ASSERT_TRUE(summary.is_object()) << again.Out;
+    EXPECT_EQ(summary.value("revisionBefore", ""), "1.08");
+    EXPECT_EQ(summary.value("revisionAfter", ""), "1.08");
+
+    // One history line per run that wrote to the drive.
+    const std::vector<nlohmann::json> history = History();
+    ASSERT_EQ(history.size(), 2u);
+    for (std::size_t i = 0; i < history.size(); ++i) {
+        SCOPED_TRACE(i);
+        const nlohmann::json& h = history[i];
+        ASSERT_TRUE(h.is_object());
+        EXPECT_EQ(h["updater"]["file"], (app_ / "yfs-updater").string());
+        EXPECT_TRUE(h["updater"]["version"].get<std::string>().starts_with("yfs-updater v5.04f ")) << h;
+        EXPECT_EQ(h["drive"]["model"], Model);
+        EXPECT_EQ(h["drive"]["revisionBefore"], i == 0 ? "1.07" : "1.08");
+        EXPECT_EQ(h["firmware"]["revision"], "1.08");
+        EXPECT_EQ(h["firmware"]["family"], cvt ? "CVT" : "MTK3 Type");
+        EXPECT_EQ(h["outcome"], "complete");
+        EXPECT_EQ(h["verified"], !cvt);
+        EXPECT_EQ(h["revisionAfter"], "1.08");
+        EXPECT_EQ(h["time"].get<std::string>().size(), 20u) << h;
+    }
+
+    // yfs-tool history, beside nothing: the same two runs.
+    const SProcessResult listed = RunProcess({YFS_TOOL_PATH, "history"});
+    EXPECT_EQ(listed.ExitCode, 0) << listed.Err;
+    std::vector<std::string> lines;
+    std::istringstream text(listed.Out);
+    for (std::string line; std::getline(text, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 2u) << listed.Out;
+    const std::string family_ = cvt ? "CVT" : "MTK3 Type";
+    EXPECT_TRUE(Has(lines[0], "  " + Model + "  1.07 -> 1.08 (firmware 1.08, " + family_ + ")  complete" +
+                                  (cvt ? "" : ", verified") + "  " + (app_ / "yfs-updater").string() + " yfs-updater v5.04f "))
+        << lines[0];
+    EXPECT_TRUE(Has(lines[1], "  1.08 -> 1.08 (")) << lines[1];
+    const SProcessResult json = RunProcess({YFS_TOOL_PATH, "history", "--json"});
+    EXPECT_EQ(json.ExitCode, 0) << json.Err;
+    const nlohmann::json array = nlohmann::json::parse(json.Out, nullptr, false);
+    EXPECT_EQ(array, nlohmann::json(history));
+}
+
+const SGuardedFamily GuardedFamilies[] = {
+    {"MTK3", "4", "MTK3 Type", "the flash read back and compared byte for byte"},
+    {"CVT", "cvt", "CVT", "none (a CVT image is not verified)"},
+};
+
+INSTANTIATE_TEST_SUITE_P(MtkAndCvt, ConsoleRoadSafeguards, ::testing::ValuesIn(GuardedFamilies),
+                         [](const ::testing::TestParamInfo<SGuardedFamily>& row) { return std::string(row.param.Name); });
+
+// A history that cannot be written is a warning: the flash goes on and the run is a success.
+TEST_F(ConsoleRoad, AHistoryThatCannotBeWrittenIsAWarning)
+{
+    Updater(Container(4, CarriedImage(4, RawImage("1.08", 3, 0x40000))));
+    Drives({{"0:0:0", "4", 0x40000, true}});
+    std::ofstream(dir_ / "state") << "a file where the folder would be";
+    const SProcessResult run = Console({"-y"});
+    EXPECT_EQ(run.ExitCode, 0) << run.Out << run.Err;
+    EXPECT_TRUE(run.Err.starts_with("yfs-updater --console: warning: the update history could not be written (cannot "
+                                    "create the folder " + (dir_ / "state").string()))
+        << run.Err;
+    EXPECT_TRUE(run.Out.ends_with("\nrevision: 1.07 -> 1.08\noutcome: complete\n")) << run.Out;
+    EXPECT_EQ(Revisions(), std::vector<std::string>{"1.08"});
+}
+
+// yfs-tool drive N read-flash: the flash from address 0 with the verification's read command, in
+// a file replaced in one step; a drive that refuses the read leaves the file as it was.
+TEST_F(ConsoleRoad, ToolReadsTheFlashIntoAFile)
+{
+    Drives({{"0:0:0", "4", 0x40000, false}, {"0:1:0", "", 0}});
+    const TBytes oldFlash = ReadFile(app_ / "old0.bin");
+    const fs::path out = dir_ / "flash.bin";
+    const SProcessResult read = RunProcess({(app_ / "yfs-tool").string(), "drive", "0", "read-flash", "-o", out.string(),
+                                            "--length", "0x1FF01"});
+    EXPECT_EQ(read.ExitCode, 0) << read.Err;
+    EXPECT_EQ(read.Out, "read-flash: 130817 bytes written to " + out.string() + "\n");
+    EXPECT_EQ(ReadFile(out), TBytes(oldFlash.begin(), oldFlash.begin() + 0x1FF01));
+
+    WriteFile(out, {1, 2, 3});
+    const SProcessResult refused = RunProcess({(app_ / "yfs-tool").string(), "drive", "1", "read-flash", "-o",
+                                               out.string(), "--length", "4096"});
+    EXPECT_EQ(refused.ExitCode, 1);
+    EXPECT_EQ(refused.Err, "yfs-tool drive: read-flash: the drive refused the read of bank 0 at offset 0000h (sense "
+                           "5/24/00); " + out.string() + " not written\n");
+    EXPECT_EQ(ReadFile(out), (TBytes{1, 2, 3}));
+    for (const char* length : {"0", "-5", "12x", ""}) {
+        const SProcessResult bad = RunProcess({(app_ / "yfs-tool").string(), "drive", "0", "read-flash", "-o",
+                                               out.string(), "--length", length});
+        EXPECT_EQ(bad.ExitCode, 2) << length;
+    }
 }
 
 }  // namespace

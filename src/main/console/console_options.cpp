@@ -65,8 +65,14 @@ constexpr SSwitch Switches[] = {
      [](SConsoleOptions& o, const std::string&, std::string&) { o.Action = EConsoleAction::Version; }},
     {0, "restart", nullptr, nullptr, "answer Yes or OK when the update asks to restart the computer",
      [](SConsoleOptions& o, const std::string&, std::string&) { o.Restart = true; }},
+    {0, "backup", nullptr, "FILE",
+     "read the drive's current firmware into FILE before the first write; no flash when that fails",
+     [](SConsoleOptions& o, const std::string& value, std::string& error) {
+         if (value.empty()) error = "--backup takes the name of the file to write";
+         o.Backup = value;
+     }},
     {0, "json", nullptr, nullptr,
-     "print one JSON object at the end (drive, firmware, outcome, failure, verified, log); the run's "
+     "print one JSON object at the end (drive, firmware, outcome, failure, verified, revisions, log); the run's "
      "lines go to standard error",
      [](SConsoleOptions& o, const std::string&, std::string&) { o.Json = true; }},
     // Work this updater does not do.

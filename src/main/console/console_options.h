@@ -25,6 +25,7 @@ struct SConsoleOptions {
     bool Json = false;                // --json: one JSON object on standard output at the end
     std::optional<std::string> File;  // a .yfs or .cvt file to load as the Load button does
     std::string ParameterFile;        // -p FILE
+    std::optional<std::string> Backup;  // --backup FILE: the drive's current firmware, read before the first write
 };
 
 // What the command line asks for, or why it cannot be run.

@@ -67,4 +67,24 @@ SPromptResult AskOnTerminal(const ui::SShownBox& box, int in, std::FILE* out, bo
     }
 }
 
+SPromptResult AskToConfirm(const std::string& question, int in, std::FILE* out)
+{
+    std::fprintf(out, "%s [y/N] ", question.c_str());
+    std::fflush(out);
+    std::string line;
+    for (;;) {
+        char c = 0;
+        const platform::ETerminalRead read = platform::ReadTerminalByte(in, c);
+        if (read == platform::ETerminalRead::Byte) {
+            if (c == '\n') break;
+            line += c;
+            continue;
+        }
+        std::fprintf(out, "\n");
+        return {read == platform::ETerminalRead::Interrupted ? EPromptEnd::Interrupted : EPromptEnd::EndOfInput, 0};
+    }
+    const std::string word = Trimmed(line.c_str());
+    return {EPromptEnd::Answered, word == "y" || word == "yes" ? ui::IDYES : ui::IDNO};
+}
+
 }  // namespace yfs::console

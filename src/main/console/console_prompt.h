@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <string>
 
 #include "ui/scripted_application.h"
 
@@ -20,6 +21,10 @@ struct SPromptResult {
 // nothing typed after it is taken. `keepAskingOnInterrupt` says whether a Ctrl-C while waiting
 // ends the question (before the flash) or is only heard by its handler (during it).
 SPromptResult AskOnTerminal(const ui::SShownBox& box, int in, std::FILE* out, bool keepAskingOnInterrupt);
+
+// Asks "QUESTION [y/N] " until a line is typed: yes for "y" or "yes" (any case), no for
+// anything else, an empty line included.
+SPromptResult AskToConfirm(const std::string& question, int in, std::FILE* out);
 
 // The answer a button name stands for in a box of these flags; none when it names no button of it.
 std::optional<int> ButtonNamed(const char* typed, unsigned flags);

@@ -4,7 +4,13 @@
 #include <optional>
 
 #include "app/check_firmware.h"
+#include "config/file_utils.h"
 #include "config/parameters.h"
+#include "config/settings_view.h"
+#include "drive/drive_control.h"
+#include "drive/drive_identity.h"
+#include "flash/flash_backup.h"
+#include "flash/verify.h"
 #include "main/console/console_interrupt.h"
 #include "main/console/console_options.h"
 #include "main/console/console_prompt.h"
@@ -30,6 +36,7 @@ const char* OutcomeText(TMainForm::EUpdateOutcome outcome)
     case E::NotSupported: return "flash type not supported";
     case E::FlashFailed: return "flash failed";
     case E::VerifyFailed: return "verification failed";
+    case E::Refused: return "refused before the flash";
     default: return "not run";
     }
 }
@@ -43,6 +50,17 @@ const char* RestartText(TMainForm::ERestartOutcome outcome)
     case E::Failed: return "failed";
     default: return "no";
     }
+}
+
+const char* PhaseName(EFlashPhase phase)
+{
+    switch (phase) {
+    case EFlashPhase::Writing: return "writing";
+    case EFlashPhase::Waiting: return "waiting";
+    case EFlashPhase::ReadingBack: return "reading back";
+    case EFlashPhase::Comparing: return "comparing";
+    }
+    return "";
 }
 
 bool IsYesNo(const ui::SShownBox& box)
@@ -69,6 +87,10 @@ public:
         application_.Pumped = [this] {
             if (interrupt_.FlashStopped()) StopTheFlash();
         };
+        form_->ConfirmUpdate = [this] { return Confirm(); };
+        form_->FlashPhaseChanged = [this](EFlashPhase phase) { view_.SetPhase(PhaseName(phase)); };
+        form_->Warn = [this](const std::string& text) { Complain("warning: " + text); };
+        form_->UpdaterVersionLine = program.VersionLine;
     }
 
     ~TConsoleUpdate()
@@ -80,6 +102,9 @@ public:
 
 private:
     int Answer(const ui::SShownBox& box);
+    bool Confirm();
+    std::string VerificationPlan() const;
+    bool TakeBackup();
     std::FILE* QuestionStream() const;
     int StartUp();
     std::optional<std::size_t> ChooseDrive();
@@ -105,7 +130,84 @@ private:
     std::optional<std::string> unanswered_; // a question nobody was there to answer
     bool restartDeclinedUnasked_ = false;
     bool restartFirstDeclined_ = false;  // -y without --restart, asked to restart before the flash
+    bool unconfirmed_ = false;           // no -y and no terminal to confirm the flash on
+    bool declined_ = false;              // the flash was not confirmed
+    std::optional<std::string> backupFailure_;
 };
+
+std::string TConsoleUpdate::VerificationPlan() const
+{
+    const TMainForm& form = *form_;
+    if (form.Firmware.CvtMode) return "none (a CVT image is not verified)";
+    if (!form.Verify) return "none (the settings do not ask for it)";
+    BYTE reply[VendorPageBufferSize] = {};
+    if (QueryDriveCapability(static_cast<EDriveIndex>(*summary_.DriveIndex), reply, ChecksumCapabilityItem))
+        return "the drive's checksum page compared with the firmware's checksum";
+    return "the flash read back and compared byte for byte";
+}
+
+// The plan, then the question, before the first command that changes anything; with --backup the
+// drive's current firmware is read once the flash is confirmed.
+bool TConsoleUpdate::Confirm()
+{
+    TMainForm& form = *form_;
+    const auto drive = static_cast<EDriveIndex>(*summary_.DriveIndex);
+    const std::string model = EscapeSettingText(ReadDriveModelName(drive));
+    const std::string before = EscapeSettingText(form.RevisionBefore);
+    const std::string after = EscapeSettingText(form.FirmwareRevision());
+    summary_.RevisionBefore = form.RevisionBefore;
+    std::vector<std::string> plan = {
+        "plan: drive " + std::to_string(drive) + ": " + model,
+        "plan: revision " + before + " -> " + after +
+            (before == after ? " (the drive already reports this revision; it is flashed again)" : ""),
+        "plan: flash type: " + form.FlashFamilyName(),
+        "plan: verification: " + VerificationPlan(),
+    };
+    if (options_.Backup) plan.push_back("plan: backup of the current firmware to " + *options_.Backup);
+    for (const std::string& line : plan) view_.Say(line);
+    const std::string question =
+        "Flash drive " + std::to_string(drive) + " (" + model + ") from " + before + " to " + after + "?";
+    if (options_.Yes) {
+        view_.Say("confirm: " + question + " -> yes (-y)");
+    } else if (std::FILE* asked = QuestionStream()) {
+        view_.ClearProgressLine();
+        // The plan goes with the question where the run's lines are not seen on that terminal.
+        if (asked != viewOut_)
+            for (const std::string& line : plan) std::fprintf(asked, "%s\n", line.c_str());
+        const SPromptResult result = AskToConfirm(question, io_.In, asked);
+        if (result.End == EPromptEnd::Interrupted) stopped_ = interrupt_.StopBeforeFlash();
+        if (result.End != EPromptEnd::Answered || result.Answer != ui::IDYES) {
+            declined_ = true;
+            return false;
+        }
+    } else {
+        unconfirmed_ = true;
+        return false;
+    }
+    return !options_.Backup || TakeBackup();
+}
+
+bool TConsoleUpdate::TakeBackup()
+{
+    const TMainForm& form = *form_;
+    const SLoadedFirmware& f = form.Firmware;
+    if (auto refused = BackupRefusal(f.CvtMode, f.CurrentFirmware.AtapiFlashType)) {
+        backupFailure_ = *refused;
+        return false;
+    }
+    const SFlashCopy copy = ReadDriveFlash(static_cast<EDriveIndex>(*summary_.DriveIndex), f.FirmwareDataLength);
+    if (copy.Failure) {
+        backupFailure_ = *copy.Failure;
+        return false;
+    }
+    if (auto failure = WriteFileAtomically(*options_.Backup, copy.Bytes.data(), copy.Bytes.size())) {
+        backupFailure_ = *failure;
+        return false;
+    }
+    view_.Say("backup: " + std::to_string(copy.Bytes.size()) + " bytes of the drive's flash written to " +
+              *options_.Backup);
+    return true;
+}
 
 void TConsoleUpdate::Complain(const std::string& text) const
 {
@@ -307,7 +409,26 @@ int TConsoleUpdate::Run()
     summary_.Verified = complete && form.Verify && !form.Firmware.CvtMode;
     summary_.Restart = RestartText(form.LastRestartOutcome);
     if (form.LastRestartOutcome == TMainForm::ERestartOutcome::Failed) Complain(RestartFailedText);
+    if (form.WriteSent) {
+        summary_.RevisionAfter = form.RevisionAfter;
+        view_.Say("revision: " + EscapeSettingText(form.RevisionBefore) + " -> " + EscapeSettingText(form.RevisionAfter));
+    }
     if (stopped_ || interrupt_.StopBeforeFlash()) return Stopped();
+    if (unconfirmed_) {
+        const std::string text = "no terminal to confirm the flash on (-y confirms it): nothing was changed";
+        Complain(text);
+        return Finish(ExitUsage, "not confirmed", text);
+    }
+    if (declined_) {
+        const std::string text = "the flash was not confirmed: nothing was changed";
+        Complain(text);
+        return Finish(ExitFailed, "not confirmed", text);
+    }
+    if (backupFailure_) {
+        const std::string text = "no backup, so no flash (nothing was changed): " + *backupFailure_;
+        Complain(text);
+        return Finish(ExitFailed, "backup failed", text);
+    }
     if (const std::optional<platform::ESignal> held = interrupt_.HeldSignal())
         Complain(std::string(platform::SignalName(*held)) +
                  " came during the flash: the run went on to its end, and the program ends now");
@@ -329,7 +450,22 @@ int TConsoleUpdate::Run()
         Complain(text);
         return Finish(ExitFailed, OutcomeText(outcome), text);
     }
-    if (complete) return Finish(ExitFlashed, OutcomeText(outcome), std::nullopt);
+    if (complete) {
+        // A drive that still reports its old revision after "All Complete!" may not run the new
+        // firmware: only a passed verification keeps that a success.
+        const std::string wanted = form.FirmwareRevision();
+        if (!wanted.empty() && form.RevisionAfter != wanted && form.RevisionAfter == form.RevisionBefore) {
+            const std::string text = "the drive still reports revision " + EscapeSettingText(form.RevisionAfter) +
+                                     " after the flash, not " + EscapeSettingText(wanted);
+            if (summary_.Verified) {
+                Complain("warning: " + text + " (the flash was verified: restart the computer and look again)");
+            } else {
+                Complain(text + ", and the flash was not verified");
+                return Finish(ExitFailed, OutcomeText(outcome), text);
+            }
+        }
+        return Finish(ExitFlashed, OutcomeText(outcome), std::nullopt);
+    }
     std::string failure = form.LastFailureText;
     if (failure.empty()) failure = cancelledOnTerminal_ ? "no answer: the terminal's input ended" : OutcomeText(outcome);
     Complain(failure);

@@ -18,6 +18,8 @@ std::string SummaryJson(const SConsoleSummary& s)
                            {"verified", s.Verified},
                            {"restart", s.Restart},
                            {"exitCode", s.ExitCode},
+                           {"revisionBefore", s.RevisionBefore ? ordered_json(*s.RevisionBefore) : ordered_json(nullptr)},
+                           {"revisionAfter", s.RevisionAfter ? ordered_json(*s.RevisionAfter) : ordered_json(nullptr)},
                            {"log", s.Log}};
     return object.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
 }

@@ -21,6 +21,8 @@ struct SConsoleSummary {
     // "failed" (the system refused it: the user must restart the computer).
     std::string Restart = "no";
     int ExitCode = 0;
+    std::optional<std::string> RevisionBefore;  // as the drive reported it before anything changed
+    std::optional<std::string> RevisionAfter;   // read again after the flash
     std::vector<std::string> Log;
 };
 

@@ -23,7 +23,7 @@ const char* AnswerName(int answer)
     }
 }
 
-std::string ProgressLine(int position, int max, const std::string& current, int columns)
+std::string ProgressLine(int position, int max, const std::string& current, int columns, const std::string& phase)
 {
     max = std::max(max, 1);
     position = std::clamp(position, 0, max);
@@ -33,6 +33,7 @@ std::string ProgressLine(int position, int max, const std::string& current, int 
     std::snprintf(numbers, sizeof numbers, "] %3d%% %d/%d", percent, position, max);
     std::string line = "[" + std::string(static_cast<std::size_t>(filled), '#') +
                        std::string(static_cast<std::size_t>(BarCells - filled), '-') + numbers;
+    if (!phase.empty()) line += " " + phase;
     // A log line is shown on one line: control characters become blanks.
     std::string text = current;
     for (char& c : text)
@@ -50,6 +51,17 @@ void TConsoleView::ControlChanged(ui::TControl& control)
         PrintNewLogLines();
     else if (&control == &progress_)
         PrintProgress();
+}
+
+void TConsoleView::SetPhase(const std::string& phase)
+{
+    if (phase == phase_) return;
+    phase_ = phase;
+    shownSteps_ = 0;
+    if (Terminal() && progressDrawn_) {
+        progressDrawn_ = false;  // redrawn with the stage's name
+        DrawProgressLine();
+    }
 }
 
 void TConsoleView::Say(const std::string& line)
@@ -104,10 +116,13 @@ void TConsoleView::PrintProgress()
     }
     const int max = std::max(progress_.Max, 1);
     const int position = progress_.Position();
-    const int step = static_cast<int>(static_cast<long long>(position) * PlainProgressSteps / max);
-    if (step == shownStep_) return;
-    shownStep_ = step;
-    std::fprintf(out_, "progress: %d/%d\n", position, progress_.Max);
+    // A read-back moves the bar from 0 to its max once per bank: each quarter is printed once
+    // per stage, not once per bank.
+    const int step = std::clamp(static_cast<int>(static_cast<long long>(position) * PlainProgressSteps / max), 0,
+                                PlainProgressSteps);
+    if ((shownSteps_ & (1u << step)) != 0) return;
+    shownSteps_ |= 1u << step;
+    std::fprintf(out_, "progress: %d/%d%s%s\n", position, progress_.Max, phase_.empty() ? "" : " ", phase_.c_str());
     std::fflush(out_);
 }
 
@@ -119,7 +134,7 @@ void TConsoleView::DrawProgressLine()
     const int max = std::max(progress_.Max, 1);
     const int percent = static_cast<int>(static_cast<long long>(std::clamp(progress_.Position(), 0, max)) * 100 / max);
     if (progressDrawn_ && percent == drawnPercent_ && current == drawnText_) return;
-    std::fprintf(out_, "\r\033[K%s", ProgressLine(progress_.Position(), progress_.Max, current, columns_).c_str());
+    std::fprintf(out_, "\r\033[K%s", ProgressLine(progress_.Position(), progress_.Max, current, columns_, phase_).c_str());
     std::fflush(out_);
     progressDrawn_ = true;
     drawnPercent_ = percent;

@@ -26,6 +26,9 @@ public:
 
     void ControlChanged(ui::TControl& control) override;
     void BoxShown(const ui::SShownBox& box, int answer);
+    // The stage of the flash the progress bar now shows ("writing", ...): a terminal's progress
+    // line names it, and plain lines give each quarter of the bar once per stage.
+    void SetPhase(const std::string& phase);
     // A line of this front end's own ("caption: ...", "start: ...").
     void Say(const std::string& line);
     // Takes the progress line off the terminal, before something else writes to it (a question).
@@ -45,7 +48,8 @@ private:
     int columns_;
     std::vector<std::string> shownLines_;
     std::vector<std::string> logSeen_;
-    int shownStep_ = -1;
+    std::string phase_;
+    unsigned shownSteps_ = 0;  // the quarters printed in this stage, one bit each
     bool progressDrawn_ = false;
     int drawnPercent_ = -1;
     std::string drawnText_;
@@ -54,7 +58,9 @@ private:
 // The answer's button name: OK, Cancel, Yes or No.
 const char* AnswerName(int answer);
 
-// The progress line for a terminal this wide: "[#####-----]  50% 2048/4096  current log line".
-std::string ProgressLine(int position, int max, const std::string& current, int columns);
+// The progress line for a terminal this wide: "[#####-----]  50% 2048/4096 writing  current log
+// line" (the stage only when there is one).
+std::string ProgressLine(int position, int max, const std::string& current, int columns,
+                         const std::string& phase = std::string());
 
 }  // namespace yfs::console

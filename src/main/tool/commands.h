@@ -16,5 +16,6 @@ void AddBuildCvtCommand(CLI::App& app, int& exitCode);
 void AddInfoCommand(CLI::App& app, int& exitCode);
 void AddMakeImageCommand(CLI::App& app, int& exitCode);
 void AddDrivesCommand(CLI::App& app, int& exitCode);
+void AddHistoryCommand(CLI::App& app, int& exitCode);
 
 }  // namespace yfs::tool

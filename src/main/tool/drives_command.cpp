@@ -12,6 +12,8 @@
 #include "platform/sense_data.h"
 #include "drive/drive_control.h"
 #include "drive/drive_listing.h"
+#include "config/file_utils.h"
+#include "flash/flash_backup.h"
 #include "main/tool/commands.h"
 #include "main/tool/tool_io.h"
 
@@ -175,8 +177,49 @@ void RunReadyLoop(TAtapiImp& transport, EDriveIndex drive, unsigned long count)
                 seconds > 0 ? static_cast<double>(count) / seconds : 0.0);
 }
 
-int RunDriveAction(int index, const std::vector<std::string>& actions)
+struct SDriveOptions {
+    int Index = 0;
+    std::vector<std::string> Actions;
+    std::string Output;  // read-flash: the file to write
+    std::string Length;  // read-flash: how many bytes, decimal or 0x hexadecimal
+};
+
+// read-flash: the drive's flash from address 0, read with the MTK read command, into a file that
+// is replaced in one step.
+int RunReadFlash(EDriveIndex drive, const SDriveOptions& o)
 {
+    if (o.Output.empty() || o.Length.empty()) {
+        std::fprintf(stderr, "yfs-tool drive: read-flash needs -o FILE and --length N\n");
+        return 2;
+    }
+    std::size_t used = 0;
+    unsigned long long length = 0;
+    try {
+        length = std::stoull(o.Length, &used, 0);
+    } catch (const std::exception&) {
+        used = 0;
+    }
+    if (used != o.Length.size() || o.Length[0] == '-' || length == 0 || length > 0xFFFFFFFFull) {
+        std::fprintf(stderr, "yfs-tool drive: --length takes a byte count above 0, not \"%s\"\n", o.Length.c_str());
+        return 2;
+    }
+    const SFlashCopy copy = ReadDriveFlash(drive, static_cast<std::uint32_t>(length));
+    if (copy.Failure) {
+        std::fprintf(stderr, "yfs-tool drive: read-flash: %s; %s not written\n", copy.Failure->c_str(), o.Output.c_str());
+        return 1;
+    }
+    if (auto failure = yfs::WriteFileAtomically(o.Output, copy.Bytes.data(), copy.Bytes.size())) {
+        std::fprintf(stderr, "yfs-tool drive: read-flash: %s\n", failure->c_str());
+        return 1;
+    }
+    std::printf("read-flash: %zu bytes written to %s\n", copy.Bytes.size(), o.Output.c_str());
+    return 0;
+}
+
+int RunDriveAction(const SDriveOptions& o)
+{
+    const int index = o.Index;
+    const std::vector<std::string>& actions = o.Actions;
     auto transport = OpenTransport(false);
     TScopedAtapiTransport use(*transport);
     if (index < 0 || index >= transport->DeviceCount()) {
@@ -208,6 +251,8 @@ int RunDriveAction(int index, const std::vector<std::string>& actions)
                 return 2;
             }
             RunReadyLoop(*transport, drive, std::stoul(count));
+        } else if (action == "read-flash") {
+            if (const int code = RunReadFlash(drive, o); code != 0) return code;
         } else if (action == "ready") {
             PrintOutcome("ready", IsDriveReady(drive));
         } else if (action == "open-tray") {
@@ -242,19 +287,18 @@ void AddDrivesCommand(CLI::App& app, int& exitCode)
     cmd->add_flag("--json", *json, "print JSON");
     cmd->callback([json, &exitCode] { exitCode = RunDrives(*json); });
 
-    struct SOptions {
-        int Index = 0;
-        std::vector<std::string> Actions;
-    };
-    auto o = std::make_shared<SOptions>();
+    auto o = std::make_shared<SDriveOptions>();
     CLI::App* drive = app.add_subcommand("drive", "send control commands to one drive and print each outcome");
     drive->add_option("index", o->Index, "drive index, as yfs-tool drives lists it")->required();
     drive->add_option("actions", o->Actions,
-                      "ready, ready-loop COUNT (COUNT test unit ready commands and their rate), open-tray, close-tray, status, capability, checksum-page, or raw HEX "
+                      "ready, ready-loop COUNT (COUNT test unit ready commands and their rate), open-tray, close-tray, status, capability, checksum-page, "
+                      "read-flash (the flash from address 0 with the MTK read command, into -o FILE, --length bytes), or raw HEX "
                       "[in=N|out=N|out-file=F] (a packet command of up to 12 bytes, printed with its status, "
                       "18 sense bytes and reply); run in order")
         ->required();
-    drive->callback([o, &exitCode] { exitCode = RunDriveAction(o->Index, o->Actions); });
+    drive->add_option("-o,--output", o->Output, "read-flash: the file to write (replaced in one step)");
+    drive->add_option("--length", o->Length, "read-flash: the bytes to read, from flash address 0");
+    drive->callback([o, &exitCode] { exitCode = RunDriveAction(*o); });
 }
 
 }  // namespace yfs::tool

@@ -80,6 +80,44 @@ TEST(AskOnTerminal, AsksAgainUntilAButtonIsNamedAndTakesOnlyItsLine)
     EXPECT_EQ(r.End, EPromptEnd::EndOfInput);
 }
 
+// The flash is confirmed by "y" or "yes" alone; anything else, an empty line too, is no.
+TEST(AskToConfirm, OnlyYesConfirmsAndOnlyItsLineIsTaken)
+{
+    struct SCase {
+        const char* Typed;
+        EPromptEnd End;
+        int Answer;
+        const char* Rest;
+    };
+    const SCase cases[] = {
+        {"y\nnext\n", EPromptEnd::Answered, ui::IDYES, "next\n"}, {" YES \n", EPromptEnd::Answered, ui::IDYES, ""},
+        {"\ny\n", EPromptEnd::Answered, ui::IDNO, "y\n"},          {"ok\n", EPromptEnd::Answered, ui::IDNO, ""},
+        {"yes please\n", EPromptEnd::Answered, ui::IDNO, ""},       {"y", EPromptEnd::EndOfInput, 0, ""},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.Typed);
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        const std::string typed = c.Typed;
+        ASSERT_EQ(::write(fds[1], typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+        ::close(fds[1]);
+        char* buffer = nullptr;
+        std::size_t size = 0;
+        std::FILE* out = open_memstream(&buffer, &size);
+        const SPromptResult r = AskToConfirm("Flash drive 0 (YOVA) from 1.07 to 1.08?", fds[0], out);
+        std::fclose(out);
+        const std::string shown(buffer, size);
+        std::free(buffer);
+        char rest[64];
+        const ssize_t left = ::read(fds[0], rest, sizeof rest);
+        ::close(fds[0]);
+        EXPECT_EQ(r.End, c.End);
+        EXPECT_EQ(r.Answer, c.Answer);
+        EXPECT_EQ(std::string(rest, left > 0 ? static_cast<std::size_t>(left) : 0), c.Rest);
+        EXPECT_TRUE(shown.starts_with("Flash drive 0 (YOVA) from 1.07 to 1.08? [y/N] ")) << shown;
+    }
+}
+
 // The hook runs in a signal handler, which may come between a failed call and the look at its
 // errno: what the hook's own calls leave in errno must not reach the interrupted code.
 TEST(InterruptHook, LeavesErrnoAsTheInterruptedCodeHadIt)
@@ -108,12 +146,14 @@ TEST(SummaryJson, FieldsInOrderNullsForWhatIsMissingAndTextsKeptAsTheyAre)
     s.Failure = "Flash failed !";
     s.ExitCode = 1;
     s.Restart = "failed";
+    s.RevisionBefore = "1.07";
+    s.RevisionAfter = "1.07";
     s.Log = {"Updating", "say \"hi\"\n", std::string("caf\xE9", 4)};
     EXPECT_EQ(SummaryJson(s),
               "{\"drive\":{\"index\":1,\"line\":\"YOVA    DVD-RW YD-1608   1.07 \"},"
               "\"firmware\":{\"identity\":\"YOVA    DVD-RW YD-1608   1.08 051201\",\"checksum\":\"44A1\",\"file\":null},"
               "\"outcome\":\"flash failed\",\"failure\":\"Flash failed !\",\"verified\":false,\"restart\":\"failed\","
-              "\"exitCode\":1,"
+              "\"exitCode\":1,\"revisionBefore\":\"1.07\",\"revisionAfter\":\"1.07\","
               "\"log\":[\"Updating\",\"say \\\"hi\\\"\\n\",\"caf\xEF\xBF\xBD\"]}");
 
     SConsoleSummary none;
@@ -123,7 +163,7 @@ TEST(SummaryJson, FieldsInOrderNullsForWhatIsMissingAndTextsKeptAsTheyAre)
     EXPECT_EQ(SummaryJson(none),
               "{\"drive\":null,\"firmware\":{\"identity\":\"\",\"checksum\":\"\",\"file\":\"new.cvt\"},"
               "\"outcome\":\"no fitting drive\",\"failure\":null,\"verified\":false,\"restart\":\"no\",\"exitCode\":3,"
-              "\"log\":[]}");
+              "\"revisionBefore\":null,\"revisionAfter\":null,\"log\":[]}");
 }
 
 }  // namespace

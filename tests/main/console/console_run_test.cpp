@@ -178,7 +178,7 @@ private:
             if (got <= 0) continue;
             seen_.append(chunk, static_cast<std::size_t>(got));
             std::size_t prompts = 0;
-            for (const char* prompt : {"[ok/cancel] ", "[yes/no] "})
+            for (const char* prompt : {"[ok/cancel] ", "[yes/no] ", "[y/N] "})
                 for (std::size_t at = seen_.find(prompt); at != std::string::npos; at = seen_.find(prompt, at + 1))
                     ++prompts;
             for (; asked < prompts; ++asked) {
@@ -235,7 +235,15 @@ TEST_P(ConsoleQuestions, OnAPseudoTerminalAreAnsweredAndTakeEffect)
         EXPECT_TRUE(Untouched(drive));
     }
     EXPECT_EQ(Restarter.Restarts, row.Restarts);
-    if (row.Disc) {
+    EXPECT_NE(seen.find("plan: revision 1.07 -> 1.08\r\n"), std::string::npos) << seen;
+    EXPECT_NE(Out.Text().find("\nplan: revision 1.07 -> 1.08\n"), std::string::npos) << Out.Text();
+    EXPECT_NE(seen.find("Flash drive 0 (YOVA    DVD-RW YD-1608  ) from 1.07 to 1.08? [y/N] "), std::string::npos) << seen;
+    const bool confirmed = !row.Answers.empty() && (row.Answers[0] == "y" || row.Answers[0] == "yes");
+    if (!confirmed) {
+        EXPECT_EQ(drive.CommandCount(0x1B), 0) << "the tray moved";
+        EXPECT_EQ(seen.find("Check: Please remove your disc"), std::string::npos) << seen;
+    }
+    if (row.Disc && confirmed) {
         EXPECT_NE(seen.find("Check: Please remove your disc from the tray and click OK to continue !\r\n[ok/cancel] "),
                   std::string::npos)
             << seen;
@@ -246,32 +254,41 @@ TEST_P(ConsoleQuestions, OnAPseudoTerminalAreAnsweredAndTakeEffect)
                   std::string::npos)
             << seen;
     }
-    EXPECT_NE(Out.Text().find(row.Flashes ? "outcome: complete\n" : "outcome: cancelled\n"), std::string::npos)
+    EXPECT_NE(Out.Text().find(row.Flashes ? "outcome: complete\n" : confirmed ? "outcome: cancelled\n" : "outcome: not confirmed\n"), std::string::npos)
         << Out.Text();
 }
 
 const SAnswersRow AnswerRows[] = {
-    {"DiscOutThenRestart", true, {"sure", "ok", "yes"}, ExitFlashed, true, 1},
-    {"CancelAtTheDisc", true, {"cancel"}, ExitFailed, false, 0},
-    {"NoDiscNoRestart", false, {"n"}, ExitFlashed, true, 0},
-    {"InputEndsAtTheDisc", true, {}, ExitFailed, false, 0},
+    {"DiscOutThenRestart", true, {"y", "sure", "ok", "yes"}, ExitFlashed, true, 1},
+    {"CancelAtTheDisc", true, {"y", "cancel"}, ExitFailed, false, 0},
+    {"NoDiscNoRestart", false, {"yes", "n"}, ExitFlashed, true, 0},
+    {"InputEndsAtTheDisc", true, {"y"}, ExitFailed, false, 0},
     // After the flash, Ctrl-C answers the restart question No; the run stays a success.
-    {"CtrlCAtTheRestart", false, {"^C"}, ExitFlashed, true, 0, FlashOverText},
+    {"CtrlCAtTheRestart", false, {"y", "^C"}, ExitFlashed, true, 0, FlashOverText},
+    // The flash is not confirmed: nothing changes, not even the tray.
+    {"FlashNotConfirmed", true, {""}, ExitFailed, false, 0},
+    {"InputEndsAtTheConfirmation", true, {}, ExitFailed, false, 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Answers, ConsoleQuestions, ::testing::ValuesIn(AnswerRows),
                          [](const ::testing::TestParamInfo<SAnswersRow>& row) { return std::string(row.param.Name); });
 
+// The first question is the confirmation of the flash: with no terminal and no -y the run ends
+// there, before the tray moves.
 TEST_F(ConsoleRun, WithNoTerminalAndNoYesTheRunStopsAtTheFirstQuestion)
 {
     sim::TSimDrive& drive = OldDrive(true);
     EXPECT_EQ(Run({}, NoTerminal()), ExitUsage);
     EXPECT_TRUE(Untouched(drive));
-    EXPECT_NE(Out.Text().find("question: Check: Please remove your disc from the tray and click OK to continue ! -> "
-                              "Cancel\n"),
-              std::string::npos);
-    EXPECT_EQ(Err.Text(), "yfs-updater --console: stopped at a question with no terminal to ask it on (-y answers the "
-                          "questions): Please remove your disc from the tray and click OK to continue !\n");
+    EXPECT_EQ(drive.CommandCount(0x1B), 0);
+    EXPECT_EQ(Out.Text().find("question:"), std::string::npos) << Out.Text();
+    EXPECT_NE(Out.Text().find("\nplan: drive 0: YOVA    DVD-RW YD-1608  \nplan: revision 1.07 -> 1.08\nplan: flash type: "
+                              "MTK3 Type\nplan: verification: the flash read back and compared byte for byte\n"
+                              "outcome: not confirmed\n"),
+              std::string::npos)
+        << Out.Text();
+    EXPECT_EQ(Err.Text(), "yfs-updater --console: no terminal to confirm the flash on (-y confirms it): nothing was "
+                          "changed\n");
 }
 
 // Typing on a terminal is not enough: with standard error and output redirected, nobody would
@@ -288,14 +305,15 @@ TEST_F(ConsoleRun, AQuestionNobodyWouldSeeIsNotAsked)
     EXPECT_EQ(user.Seen().find("[ok/cancel]"), std::string::npos);
 }
 
+// With no terminal the run cannot get past the confirmation without -y, and -y alone never
+// restarts: the restart is never done unasked.
 TEST_F(ConsoleRun, WithNoTerminalTheRestartIsNeverDoneUnasked)
 {
     sim::TSimDrive& drive = OldDrive(false);
-    EXPECT_EQ(Run({}, NoTerminal()), ExitFlashed);
+    EXPECT_EQ(Run({"-y"}, NoTerminal()), ExitFlashed);
     EXPECT_TRUE(Flashed(drive));
     EXPECT_EQ(Restarter.Restarts, 0);
-    EXPECT_EQ(Err.Text(), "yfs-updater --console: the restart question was answered No: no terminal to ask it on "
-                          "(--restart answers Yes)\n");
+    EXPECT_NE(Out.Text().find("Click Yes to reboot your system. -> No\n"), std::string::npos) << Out.Text();
 }
 
 // A box with OK alone is a message, not a question: with no terminal and no -y it is printed and
@@ -330,11 +348,11 @@ TEST_P(ConsoleMessages, WithNoTerminalAreShownNotAsked)
 }
 
 const SMessageRow MessageRows[] = {
-    {"VerifyErrorIsAFailure", true, false, {}, ExitFailed, "\nbox: Error: Flash Verify Error!\n",
+    {"VerifyErrorIsAFailure", true, false, {"-y"}, ExitFailed, "\nbox: Error: Flash Verify Error!\n",
      "yfs-updater --console: Flash Verify Error!\n"},
-    {"DemoNoteAfterTheRestartIsAFlash", false, true, {"--restart"}, ExitFlashed,
-     "\nbox: Check: This demo does not restart the computer: the drive it flashed is simulated.\noutcome: "
-     "complete\n",
+    {"DemoNoteAfterTheRestartIsAFlash", false, true, {"-y", "--restart"}, ExitFlashed,
+     "\nbox: Check: This demo does not restart the computer: the drive it flashed is simulated.\nrevision: 1.07 -> "
+     "1.08\noutcome: complete\n",
      ""},
 };
 
@@ -578,7 +596,7 @@ TEST_F(ConsoleRun, CtrlCDuringTheFlashThenAtTheRestartAnswersNo)
 {
     sim::TSimDrive& drive = OldDrive(false);
     TInterruptWhileWriting interrupt(Sim.Clock, drive, 1);
-    TUserAtTerminal user({"^C"});
+    TUserAtTerminal user({"y", "^C"});
     testing::internal::CaptureStderr();
     const int exit = Run({}, user.Io());
     const std::string heard = testing::internal::GetCapturedStderr();

@@ -112,5 +112,43 @@ TEST_F(ConsoleViewTest, OnATerminalTheProgressLineStaysBelowTheLogAndIsRedrawnOn
     EXPECT_EQ(Printed(), "\r\033[Koutcome: complete\n");
 }
 
+// To a file or pipe each quarter of the bar is printed once per stage, named: a read-back that
+// runs the bar from 0 to its max once per bank gives five lines, not five per bank. On a
+// terminal the progress line names the stage.
+TEST_F(ConsoleViewTest, PlainProgressGivesEachQuarterOncePerStage)
+{
+    TConsoleView view(log_, progress_, out_);
+    Attach(view);
+    progress_.Max = 100;
+    view.SetPhase("writing");
+    progress_.SetPosition(50);
+    EXPECT_EQ(Printed(), "progress: 50/100 writing\n");
+    view.SetPhase("reading back");
+    for (int bank = 0; bank < 16; ++bank)
+        for (int p = 1; p <= 100; ++p) progress_.SetPosition(p);
+    EXPECT_EQ(Printed(), "progress: 1/100 reading back\nprogress: 25/100 reading back\nprogress: 50/100 reading "
+                         "back\nprogress: 75/100 reading back\nprogress: 100/100 reading back\n");
+    view.SetPhase("comparing");
+    progress_.SetPosition(0);
+    progress_.SetPosition(100);
+    EXPECT_EQ(Printed(), "progress: 0/100 comparing\nprogress: 100/100 comparing\n");
+}
+
+TEST_F(ConsoleViewTest, OnATerminalTheProgressLineNamesTheStage)
+{
+    TConsoleView view(log_, progress_, out_, 80);
+    Attach(view);
+    progress_.Max = 1000;
+    progress_.SetPosition(100);
+    EXPECT_EQ(Printed(), "\r\033[K[##------------------]  10% 100/1000");
+    view.SetPhase("waiting");
+    EXPECT_EQ(Printed(), "\r\033[K[##------------------]  10% 100/1000 waiting");
+    log_.AddItem("Flashing is processing...");
+    EXPECT_EQ(Printed(), "\r\033[KFlashing is processing...\n\r\033[K[##------------------]  10% 100/1000 waiting  "
+                         "Flashing is processing...");
+    EXPECT_EQ(ProgressLine(500, 1000, "Read ROM Data", 80, "reading back"),
+              "[##########----------]  50% 500/1000 reading back  Read ROM Data");
+}
+
 }  // namespace
 }  // namespace yfs::console

@@ -1,0 +1,100 @@
+// What the update run does beside its own steps: the family's pre-flight check before the first
+// drive command, and after the flash the drive's revision read again and the run recorded in
+// the update history.
+
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "app/main_form.h"
+#include "config/update_history.h"
+#include "drive/drive_identity.h"
+#include "firmware/firmware_identity.h"
+#include "flash/flash_procedures.h"
+#include "flash/flash_table.h"
+
+namespace yfs {
+
+namespace {
+
+// The executable this process runs, as the system names it.
+std::string ExecutablePath()
+{
+    char path[4096];
+    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
+    return length > 0 ? std::string(path, static_cast<std::size_t>(length)) : std::string();
+}
+
+const char* HistoryOutcome(TMainForm::EUpdateOutcome outcome)
+{
+    using E = TMainForm::EUpdateOutcome;
+    switch (outcome) {
+    case E::Complete: return "complete";
+    case E::FlashFailed: return "flash failed";
+    case E::VerifyFailed: return "verification failed";
+    default: return "not complete";
+    }
+}
+
+}  // namespace
+
+std::string TMainForm::FirmwareRevision() const
+{
+    const std::string revision =
+        GetFirmwareVersion(Firmware.CurrentImage(), Firmware.CvtMode ? 0 : Firmware.CurrentFirmware.AtapiFlashType);
+    return revision == MissingFirmwareIdentity ? std::string() : revision;
+}
+
+std::string TMainForm::FlashFamilyName() const
+{
+    if (Firmware.CvtMode) return "CVT";
+    return std::string(AtapiFlashTypeName(Firmware.CurrentFirmware.AtapiFlashType));
+}
+
+TFlashResult TMainForm::PreflightRefusal()
+{
+    SFlashContext context = FlashContext();
+    if (Firmware.CvtMode) return CheckCvtFirmware(CvtBlockCount(Firmware.FirmwareDataLength));
+    const TAtapiFlashCheck check = FindAtapiFlashCheck(Firmware.CurrentFirmware.AtapiFlashType);
+    return check != nullptr ? check(context) : std::nullopt;
+}
+
+void TMainForm::AfterFlash()
+{
+    const EDriveIndex drive = SelectedDrive();
+    RevisionAfter = ReadDriveRevision(drive);
+    // A drive that has just started its new firmware may first answer with a unit attention.
+    if (RevisionAfter.empty()) RevisionAfter = ReadDriveRevision(drive);
+    // The selector shows the drive as it now reports itself.
+    const int item = SelDevice.ItemIndex();
+    std::vector<std::string> lines = SelDevice.Items();
+    const std::string line = DriveSelectorLine(drive, !UpdaterMode);
+    if (item >= 0 && static_cast<std::size_t>(item) < lines.size() && lines[static_cast<std::size_t>(item)] != line) {
+        lines[static_cast<std::size_t>(item)] = line;
+        SelDevice.ClearItems();
+        for (const std::string& each : lines) SelDevice.AddItem(each);
+        SelDevice.SetItemIndex(item);
+    }
+
+    SUpdateRecord record;
+    record.Time = UpdateRecordTime();
+    record.UpdaterFile = ExecutablePath();
+    record.UpdaterVersion = UpdaterVersionLine;
+    record.DriveModel = ReadDriveModelName(drive);
+    record.RevisionBefore = RevisionBefore;
+    record.FirmwareRevision = FirmwareRevision();
+    record.Family = FlashFamilyName();
+    record.Outcome = HistoryOutcome(LastUpdateOutcome);
+    record.Verified = LastUpdateOutcome == EUpdateOutcome::Complete && Verify && !Firmware.CvtMode;
+    record.RevisionAfter = RevisionAfter;
+    const std::string path = UpdateHistoryPath();
+    if (auto failure = AppendUpdateRecord(path, record)) {
+        const std::string text = "the update history could not be written (" + *failure + ")";
+        if (Warn)
+            Warn(text);
+        else
+            std::fprintf(stderr, "yfs-updater: warning: %s\n", text.c_str());
+    }
+}
+
+}  // namespace yfs

@@ -1,0 +1,71 @@
+#include "flash/flash_backup.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "drive/atapi_transport.h"
+#include "platform/sense_data.h"
+#include "firmware/yfs_parameter.h"
+#include "flash/verify.h"
+
+namespace yfs {
+
+namespace {
+
+constexpr std::uint32_t BankBytes = 65536;
+constexpr std::uint64_t MostBytes = 256ull * BankBytes;  // the bank number travels in one byte
+
+}  // namespace
+
+SFlashCopy ReadDriveFlash(EDriveIndex drive, std::uint32_t length)
+{
+    SFlashCopy copy;
+    if (length == 0) {
+        copy.Failure = "nothing to read: the length is 0";
+        return copy;
+    }
+    if (length > MostBytes) {
+        copy.Failure = "the read command reaches 16 MiB of flash at most (256 banks of 64 KiB)";
+        return copy;
+    }
+    const std::uint32_t total = (length + ReadRomPieceBytes - 1) / ReadRomPieceBytes * ReadRomPieceBytes;
+    copy.Bytes.assign(total, 0);
+    for (std::uint32_t at = 0; at < total; at += ReadRomPieceBytes) {
+        const std::uint32_t bank = at / BankBytes;
+        const std::uint32_t offset = at % BankBytes;
+        std::uint8_t command[12];
+        BuildReadRomCommand(command, bank, offset);
+        if (!SendAtapiCommand(drive, command, copy.Bytes.data() + at, static_cast<WORD>(ReadRomPieceBytes),
+                              SRB_DIR_IN)) {
+            const SSenseData decoded = AtapiTransport().LastSense();
+            char where[96];
+            std::snprintf(where, sizeof where, "the drive refused the read of bank %u at offset %04Xh", bank, offset);
+            std::string text = where;
+            if (decoded.Present) {
+                char codes[32];
+                std::snprintf(codes, sizeof codes, " (sense %X/%02X/%02X)", decoded.Key, decoded.Asc, decoded.Ascq);
+                text += codes;
+            }
+            copy.Bytes.clear();
+            copy.Failure = text;
+            return copy;
+        }
+    }
+    copy.Bytes.resize(length);
+    return copy;
+}
+
+std::optional<std::string> BackupRefusal(bool cvt, std::uint8_t type)
+{
+    if (cvt) return std::string("a CVT drive has no command to read its flash: no backup can be taken");
+    switch (type) {
+    case AtapiMtk: case AtapiMtk2: case AtapiMtk3: case AtapiMtk4: case AtapiMtk5: case AtapiMtk6:
+        return std::nullopt;
+    case AtapiAli:
+        return std::string("an ALI drive has no command to read its flash: no backup can be taken");
+    default:
+        return "flash type " + std::to_string(type) + " has no command to read the flash: no backup can be taken";
+    }
+}
+
+}  // namespace yfs

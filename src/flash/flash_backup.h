@@ -1,0 +1,26 @@
+#pragma once
+// A copy of the firmware a drive holds, read with the MTK read command that the read-back
+// verification uses: 256 bytes at a time from flash address 0.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "drive/drive_index.h"
+
+namespace yfs {
+
+struct SFlashCopy {
+    std::vector<std::uint8_t> Bytes;     // `length` bytes when the read succeeded
+    std::optional<std::string> Failure;  // why it did not
+};
+
+// Reads the first `length` bytes of the drive's flash (at most 256 banks of 64 KiB).
+SFlashCopy ReadDriveFlash(EDriveIndex drive, std::uint32_t length);
+
+// Why the firmware of this kind cannot be backed up (its command set has no read command), or
+// none. `cvt` for a CVT image, otherwise the ATAPI flash type.
+std::optional<std::string> BackupRefusal(bool cvt, std::uint8_t atapiFlashType);
+
+}  // namespace yfs
