@@ -12,6 +12,7 @@
 #include "drive/sense_data.h"
 #include "drive/drive_control.h"
 #include "drive/drive_listing.h"
+#include "config/settings_view.h"
 #include "main/tool/commands.h"
 #include "main/tool/tool_io.h"
 
@@ -52,9 +53,10 @@ int RunDrives(bool json)
     for (const auto& d : drives)
         std::printf("%u: model=\"%s\" revision=\"%s\" vendor-info=\"%s\" hardware-id=\"%s\" tray=%s medium=%s\n"
                     "   provider=%s device=%s\n",
-                    d.Index, d.Model.c_str(), d.Revision.c_str(), d.VendorInfo.c_str(), d.HardwareId.c_str(),
-                    d.TrayOpen ? "open" : "closed", d.MediumPresent ? "present" : "absent", d.Provider.c_str(),
-                    d.Device.c_str());
+                    d.Index, EscapeSettingText(d.Model).c_str(), EscapeSettingText(d.Revision).c_str(),
+                    EscapeSettingText(d.VendorInfo).c_str(), EscapeSettingText(d.HardwareId).c_str(),
+                    d.TrayOpen ? "open" : "closed", d.MediumPresent ? "present" : "absent",
+                    EscapeSettingText(d.Provider).c_str(), EscapeSettingText(d.Device).c_str());
     return 0;
 }
 
