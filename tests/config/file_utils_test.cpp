@@ -142,8 +142,9 @@ TEST_F(FileUtils, RegularFileIsReadThroughOneDescriptorAndNothingElseIs)
     }
     EXPECT_EQ(ReadRegularFile(Path("five"), 5).Bytes, (std::vector<std::uint8_t>{'1', '2', '3', '4', '5'}));
     // A file whose size says more than it holds (the kernel's own files) is a short read.
-    if (std::filesystem::exists("/sys/kernel/mm/transparent_hugepage/enabled"))
+    if (std::filesystem::exists("/sys/kernel/mm/transparent_hugepage/enabled")) {
         EXPECT_EQ(ReadRegularFile("/sys/kernel/mm/transparent_hugepage/enabled", 1 << 20).Failure, EReadFileFailure::Read);
+    }
 }
 
 }  // namespace
