@@ -17,7 +17,7 @@ constexpr std::size_t MiB = 1 << 20;
 
 std::vector<std::uint8_t> RawImage()
 {
-    yfs::SIdentityImageSpec recipe;
+    yfs::SIdentityImageRecipe recipe;
     recipe.Size = MiB;
     recipe.Model = "YOVA    DVD-RW YD-1608  ";
     recipe.Revision = "1.07";
@@ -26,7 +26,7 @@ std::vector<std::uint8_t> RawImage()
 
 std::vector<std::uint8_t> ScrambledContainer()
 {
-    yfs::SContainerSpec recipe;
+    yfs::SContainerRecipe recipe;
     recipe.ScrambleMode = yfs::ScrambleModeYfs3;
     recipe.MaxBankSize = 0x10000;
     recipe.Banks = yfs::SplitIntoBanks(RawImage(), 0x10000);  // 16 banks of 64 KiB

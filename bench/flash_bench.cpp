@@ -32,7 +32,7 @@ constexpr std::uint32_t Banks = MiB / 65536;
 const std::vector<std::uint8_t>& Image()
 {
     static const auto image = [] {
-        SIdentityImageSpec recipe;
+        SIdentityImageRecipe recipe;
         recipe.Size = MiB;
         recipe.Model = "YOVA    DVD-RW YD-1608  ";
         recipe.Revision = "2.00";

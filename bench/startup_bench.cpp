@@ -22,14 +22,14 @@ using namespace yfs;
 
 std::vector<std::uint8_t> Candidate(const std::string& model, const std::string& hardwareId, std::uint32_t seed)
 {
-    SIdentityImageSpec image;
+    SIdentityImageRecipe image;
     image.Size = 1 << 20;
     image.Model = model;
     image.Revision = "1.08";
     image.VendorInfo = "051201";
     image.HardwareIdBlockId = hardwareId;
     image.Seed = seed;
-    SContainerSpec recipe;
+    SContainerRecipe recipe;
     recipe.ScrambleMode = 2;
     recipe.AtapiFlashType = 4;
     recipe.Banks = SplitIntoBanks(MakeIdentityImage(image), 0x10000);

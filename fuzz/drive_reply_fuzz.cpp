@@ -27,7 +27,7 @@
 #include "drive/drive_identity.h"
 #include "drive/drive_wait.h"
 #include "drive/pass_through_adapter.h"
-#include "drive/sense_data.h"
+#include "platform/sense_data.h"
 #include "platform/clock.h"
 #include "platform/scsi_pass_through.h"
 #include "sim/sim_aspi_provider.h"

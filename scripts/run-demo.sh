@@ -22,6 +22,8 @@ tool=("$bin/yfs-tool")
   --model "YOVA    DVD-RW YD-1608  " --revision 1.07 --vendor-info 050728 --hw-block A3
 "${tool[@]}" make-image -o "$demo/work/firmware.bin" --size 0x100000 \
   --model "YOVA    DVD-RW YD-1608  " --revision 1.08 --vendor-info 051201 --hw-block A3
+# The reserved range (the drive's calibration) is blank in the firmware, as a maker ships it.
+dd if=/dev/zero of="$demo/work/firmware.bin" bs=256 seek=$((0x1FD00 / 256)) count=3 conv=notrunc status=none
 banks=()
 for i in $(seq 0 15); do
   dd if="$demo/work/firmware.bin" of="$demo/work/bank$i.bin" bs=65536 skip="$i" count=1 status=none

@@ -225,12 +225,6 @@ bool TAtapiImp::ProviderDeclinesRestart() const
     return declines != nullptr && declines() != 0;
 }
 
-TAtapiImp*& AtapiTransportSlot()
-{
-    static TAtapiImp* current = nullptr;
-    return current;
-}
-
 namespace {
 
 TDeferredAtapiTransport*& DeferredTransportSlot()
@@ -248,7 +242,6 @@ TDeferredAtapiTransport::TDeferredAtapiTransport(STransportOptions options)
 
 TDeferredAtapiTransport::~TDeferredAtapiTransport()
 {
-    if (transport_ && AtapiTransportSlot() == transport_.get()) AtapiTransportSlot() = nullptr;
     DeferredTransportSlot() = previous_;
 }
 
@@ -260,16 +253,10 @@ TAtapiImp& TDeferredAtapiTransport::Get()
 
 TAtapiImp& AtapiTransport()
 {
-    TAtapiImp*& slot = AtapiTransportSlot();
-    if (slot == nullptr) {
-        if (TDeferredAtapiTransport* deferred = DeferredTransportSlot()) {
-            slot = &deferred->Get();
-        } else {
-            static TAtapiImp transport;
-            slot = &transport;
-        }
-    }
-    return *slot;
+    // An installed transport first, then one a program entry defers to the first use.
+    if (platform::ServiceSlot<TAtapiImp>() == nullptr)
+        if (TDeferredAtapiTransport* deferred = DeferredTransportSlot()) return deferred->Get();
+    return platform::ServiceInUse<TAtapiImp, TAtapiImp>();
 }
 
 bool SendAtapiCommand(EDriveIndex drive, const BYTE command[12], BYTE* buffer, WORD length, BYTE direction)

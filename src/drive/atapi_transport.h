@@ -105,10 +105,9 @@ inline constexpr const char* ProviderDeclinesRestartSymbol = "YfsProviderDecline
 
 // The process's transport. The updater and the tool install the one they create at start, as
 // tests install theirs; with none installed a transport is made on first use.
-TAtapiImp*& AtapiTransportSlot();
 TAtapiImp& AtapiTransport();
 
-using TScopedAtapiTransport = platform::TScopedOverride<TAtapiImp, &AtapiTransportSlot>;
+using TScopedAtapiTransport = platform::TScopedOverride<TAtapiImp>;
 
 // The process's transport, made with these options only when a drive is first used, and in use
 // while the object lives. A program entry holds one so that nothing reaches the drives before

@@ -5,7 +5,7 @@
 
 #include "drive/atapi_transport.h"
 #include "drive/drive_control.h"
-#include "drive/sense_data.h"
+#include "platform/sense_data.h"
 #include "platform/clock.h"
 
 namespace yfs {

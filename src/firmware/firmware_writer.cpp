@@ -14,7 +14,7 @@ namespace {
 
 namespace h = yfs_header;
 
-std::uint16_t ImageCheckSumOf(const SContainerSpec& recipe)
+std::uint16_t ImageCheckSumOf(const SContainerRecipe& recipe)
 {
     std::uint32_t sum = 0;
     for (const auto& bank : recipe.Banks) sum += CheckSum16(bank);
@@ -26,7 +26,7 @@ SWriteResult Fail(std::string error)
     return {{}, std::move(error)};
 }
 
-SWriteResult BuildOlderLayout(const SContainerSpec& recipe, std::vector<std::uint8_t> header)
+SWriteResult BuildOlderLayout(const SContainerRecipe& recipe, std::vector<std::uint8_t> header)
 {
     if (recipe.Banks.size() > h::OldMaxBanks) return Fail("the older layout holds at most 38 banks");
     WriteLe16(&header[h::OldBankCount], static_cast<std::uint16_t>(recipe.Banks.size()));
@@ -52,7 +52,7 @@ SWriteResult BuildOlderLayout(const SContainerSpec& recipe, std::vector<std::uin
     return {std::move(header), {}};
 }
 
-SWriteResult BuildYfs3Layout(const SContainerSpec& recipe, std::vector<std::uint8_t> header)
+SWriteResult BuildYfs3Layout(const SContainerRecipe& recipe, std::vector<std::uint8_t> header)
 {
     header[h::IdeFlashType] = recipe.IdeFlashType;
     header[h::AtapiFlashType] = recipe.AtapiFlashType;
@@ -88,7 +88,7 @@ SWriteResult BuildYfs3Layout(const SContainerSpec& recipe, std::vector<std::uint
 
 }  // namespace
 
-SWriteResult BuildContainer(const SContainerSpec& recipe)
+SWriteResult BuildContainer(const SContainerRecipe& recipe)
 {
     std::vector<std::uint8_t> header(h::BankCount, 0);
     std::copy(YfsMagic.begin(), YfsMagic.end(), header.begin());

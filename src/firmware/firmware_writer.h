@@ -13,7 +13,7 @@
 
 namespace yfs {
 
-struct SContainerSpec {
+struct SContainerRecipe {
     char FormatVersion = '3';  // '3', or ' ', '1', '2' for the older layout
     // YFS3: 2 scrambles with the header key. Older layout: 1 scrambles self-keyed, which needs
     // every bank's first byte to be SelfKeyAddend (that byte always unpacks to it).
@@ -35,7 +35,7 @@ struct SWriteResult {
     std::string Error;  // empty on success
 };
 
-SWriteResult BuildContainer(const SContainerSpec& recipe);
+SWriteResult BuildContainer(const SContainerRecipe& recipe);
 
 // Cuts a raw image into banks of `bankSize` bytes; the last bank may be shorter.
 std::vector<std::vector<std::uint8_t>> SplitIntoBanks(std::span<const std::uint8_t> image, std::uint32_t bankSize);

@@ -34,7 +34,7 @@ void PutDcBlock(std::vector<std::uint8_t>& image, std::size_t t, const std::stri
 
 }  // namespace
 
-std::vector<std::uint8_t> MakeIdentityImage(const SIdentityImageSpec& recipe)
+std::vector<std::uint8_t> MakeIdentityImage(const SIdentityImageRecipe& recipe)
 {
     std::vector<std::uint8_t> image(recipe.Size);
     std::uint32_t state = recipe.Seed == 0 ? 1 : recipe.Seed;

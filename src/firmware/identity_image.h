@@ -11,7 +11,7 @@
 
 namespace yfs {
 
-struct SIdentityImageSpec {
+struct SIdentityImageRecipe {
     std::size_t Size = 0x20000;
     std::size_t TemplateOffset = 0x1000;  // at least 12, so a "DC" block fits in front
     std::string Model;                     // 24 bytes: vendor (8) and product (16)
@@ -31,6 +31,6 @@ struct SIdentityImageSpec {
 
 // Fields shorter than their width are zero-padded; longer ones are cut. The filler never holds
 // the byte 0x05 or the letter 'Y', so no structure is found where none was placed.
-std::vector<std::uint8_t> MakeIdentityImage(const SIdentityImageSpec& recipe);
+std::vector<std::uint8_t> MakeIdentityImage(const SIdentityImageRecipe& recipe);
 
 }  // namespace yfs

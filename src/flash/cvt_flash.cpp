@@ -2,7 +2,7 @@
 
 #include "drive/atapi_transport.h"
 #include "drive/drive_control.h"
-#include "drive/sense_data.h"
+#include "platform/sense_data.h"
 #include "flash/flash_procedures.h"
 #include "flash/flash_texts.h"
 #include "flash/flash_window.h"

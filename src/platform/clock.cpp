@@ -92,11 +92,9 @@ void TVirtualClock::RunUntil(std::uint64_t until, const std::function<bool()>& s
     }
 }
 
-IClock*& ClockSlot()
+IClock& Clock()
 {
-    static TRealClock realClock;
-    static IClock* current = &realClock;
-    return current;
+    return ServiceInUse<IClock, TRealClock>();
 }
 
 }  // namespace yfs::platform

@@ -71,13 +71,9 @@ private:
 std::uint64_t CoarseMonotonicMs();
 
 // The clock in use: the real clock unless a test installed another.
-IClock*& ClockSlot();
-inline IClock& Clock()
-{
-    return *ClockSlot();
-}
+IClock& Clock();
 
 // Installs a clock for the life of the object (tests).
-using TScopedClock = TScopedOverride<IClock, &ClockSlot>;
+using TScopedClock = TScopedOverride<IClock>;
 
 }  // namespace yfs::platform

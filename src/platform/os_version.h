@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "platform/scoped_override.h"
+
 namespace yfs::platform {
 
 enum EPlatformId : std::uint32_t {
@@ -14,8 +16,10 @@ struct SOsVersionInfo {
     std::uint32_t dwPlatformId = VER_PLATFORM_WIN32_NT;
 };
 
-// Fills the version record. Linux reports the NT family; tests may force the 9x family.
+// Fills the version record. Linux reports the NT family.
 bool GetVersionEx(SOsVersionInfo& info);
-void ForcePlatformId(std::uint32_t platformId);  // 0 restores the real answer
+
+// Tests install the record the query then reports (the 9x family, to run its branch).
+using TScopedOsVersion = TScopedOverride<const SOsVersionInfo>;
 
 }  // namespace yfs::platform

@@ -70,12 +70,8 @@ private:
 };
 
 // The registry in use: the machine's (an empty one here) unless a test installed another.
-IRegistry*& RegistrySlot();
-inline IRegistry& Registry()
-{
-    return *RegistrySlot();
-}
+IRegistry& Registry();
 
-using TScopedRegistry = TScopedOverride<IRegistry, &RegistrySlot>;
+using TScopedRegistry = TScopedOverride<IRegistry>;
 
 }  // namespace yfs::platform

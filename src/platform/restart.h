@@ -22,12 +22,8 @@ public:
 };
 
 // The restarter in use: the system's unless a test installed a fake.
-IRestarter*& RestarterSlot();
-inline IRestarter& Restarter()
-{
-    return *RestarterSlot();
-}
+IRestarter& Restarter();
 
-using TScopedRestarter = TScopedOverride<IRestarter, &RestarterSlot>;
+using TScopedRestarter = TScopedOverride<IRestarter>;
 
 }  // namespace yfs::platform

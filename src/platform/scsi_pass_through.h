@@ -77,12 +77,8 @@ public:
 };
 
 // The pass-through in use: the machine's own unless a test installed another.
-IScsiPassThrough*& ScsiPassThroughSlot();
-inline IScsiPassThrough& ScsiPassThrough()
-{
-    return *ScsiPassThroughSlot();
-}
+IScsiPassThrough& ScsiPassThrough();
 
-using TScopedScsiPassThrough = TScopedOverride<IScsiPassThrough, &ScsiPassThroughSlot>;
+using TScopedScsiPassThrough = TScopedOverride<IScsiPassThrough>;
 
 }  // namespace yfs::platform

@@ -31,8 +31,8 @@
 //   flash-init=firmware.bin|zeros|ff   the firmware when there is no state file: a raw image at
 //                                address 0 (the rest FFh), or all zeros, or all FFh (default)
 //   check-image-sum=0|1          check the ALI image sum / the MTK commit's header checksum
-//                                against the byte sum of the whole staged flash (default: ALI 1,
-//                                the others 0)
+//                                against the byte sum of the whole download as received, its
+//                                reserved ranges included (default 1: a strict drive)
 //   busy-ms=2000                 time the drive writes a committed download
 //   busy-ascq=0x08               NOT READY 04h/this while writing (default: 08h MTK3, else 07h)
 //   busy-forever=1               the drive never finishes writing

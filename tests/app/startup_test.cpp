@@ -192,8 +192,8 @@ TEST_F(Startup, ReservedBlocksAreClearedBeforeTheChecksum)
     AddDrive().VendorHardwareId = "A3";
     auto container = IdentityContainer({}, false, {{0x100, 3}});
     // Put the bytes 1, 2, 3 into the reserved block and keep the header checksum consistent.
-    SContainerSpec recipe;
-    SIdentityImageSpec image;
+    SContainerRecipe recipe;
+    SIdentityImageRecipe image;
     image.Size = 0x20000;
     image.Model = "YOVA    DVD-RW YD-1608  ";
     image.Revision = "1.08";
@@ -216,13 +216,13 @@ TEST_F(Startup, ReservedBlocksAreClearedBeforeTheChecksum)
 TEST_F(Startup, OlderLayoutReservedBlocksPastASmallImageAreClearedOnlyInside)
 {
     AddDrive().VendorHardwareId = "A3";
-    SIdentityImageSpec image;
+    SIdentityImageRecipe image;
     image.Size = 0xFFFF;  // one bank: the fixed reserved blocks lie past its end
     image.Model = "YOVA    DVD-RW YD-1608  ";
     image.Revision = "1.08";
     image.HardwareIdBlockId = "A3";
     auto raw = MakeIdentityImage(image);
-    SContainerSpec recipe;
+    SContainerRecipe recipe;
     recipe.FormatVersion = '1';
     recipe.Banks = {raw};
     Payload.Fill(EPayloadBuffer::Yfs1, BuildContainer(recipe).Bytes);

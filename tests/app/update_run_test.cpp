@@ -279,8 +279,8 @@ TEST_F(UpdateRun, DemoDrivesDeclineTheRestart)
 // The 9x family: the auto-insert notification of the drive's registry key.
 class UpdateRun9x : public UpdateRun {
 protected:
-    void SetUp() override { platform::ForcePlatformId(platform::VER_PLATFORM_WIN32_WINDOWS); }
-    void TearDown() override { platform::ForcePlatformId(0); }
+    const platform::SOsVersionInfo windows9x_{platform::VER_PLATFORM_WIN32_WINDOWS};
+    platform::TScopedOsVersion use9x_{windows9x_};
 
     TMainForm& Open9x(std::uint8_t autoInsert)
     {

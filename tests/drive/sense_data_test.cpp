@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "drive/sense_data.h"
+#include "platform/sense_data.h"
 
 namespace yfs {
 namespace {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "drive/atapi_transport.h"
 #include "support/sim_transport.h"
@@ -124,9 +125,10 @@ TEST(AtapiTransport, StartUpMessagesWithoutAProvider)
     {
         test::TSimTransport sim;
         sim.PassThrough.AddDrive(2);
-        platform::ForcePlatformId(platform::VER_PLATFORM_WIN32_WINDOWS);
+        const platform::SOsVersionInfo windows9x{platform::VER_PLATFORM_WIN32_WINDOWS};
+        std::optional<platform::TScopedOsVersion> use9x{windows9x};
         TAtapiImp& transport = sim.StartBuiltIn();
-        platform::ForcePlatformId(0);
+        use9x.reset();
         EXPECT_EQ(sim.Printed, std::vector<std::string>{"WNASPI32.DLL not found"});
         EXPECT_EQ(transport.DeviceCount(), 0);
         EXPECT_FALSE(SendAtapiCommand(0, TestUnitReady, nullptr, 0, 0));

@@ -14,9 +14,9 @@ using Bytes = std::vector<std::uint8_t>;
 
 const std::string Model = "YOVA    DVD-RW YD-1608  ";
 
-SIdentityImageSpec Spec()
+SIdentityImageRecipe DemoRecipe()
 {
-    SIdentityImageSpec recipe;
+    SIdentityImageRecipe recipe;
     recipe.Size = 0x8000;
     recipe.Model = Model;
     recipe.Revision = "1.07";
@@ -44,46 +44,46 @@ TEST(FirmwareIdentity, ReadsTheFieldsTheStructuresSelect)
 {
     struct Case {
         const char* What;
-        std::function<void(SIdentityImageSpec&)> Shape;
+        std::function<void(SIdentityImageRecipe&)> Shape;
         std::uint8_t FlashType;
         std::string Revision, VendorInfo, HardwareId;
     };
     const Case cases[] = {
-        {"template only", [](SIdentityImageSpec&) {}, 1, "1.07", "050728", "T1"},
-        {"DC block", [](SIdentityImageSpec& s) { s.DcVendorInfo = "DCINFO"; }, 1, "1.07", "DCINFO", "T1"},
-        {"HW field", [](SIdentityImageSpec& s) { s.HwFieldId = "H2"; }, 1, "1.07", "050728", "H2"},
+        {"template only", [](SIdentityImageRecipe&) {}, 1, "1.07", "050728", "T1"},
+        {"DC block", [](SIdentityImageRecipe& s) { s.DcVendorInfo = "DCINFO"; }, 1, "1.07", "DCINFO", "T1"},
+        {"HW field", [](SIdentityImageRecipe& s) { s.HwFieldId = "H2"; }, 1, "1.07", "050728", "H2"},
         {"block beats HW field",
-         [](SIdentityImageSpec& s) {
+         [](SIdentityImageRecipe& s) {
              s.HwFieldId = "H2";
              s.HardwareIdBlockId = "B3";
          },
          1, "1.07", "050728", "B3"},
         {"MTK6 reads the second template",
-         [](SIdentityImageSpec& s) {
+         [](SIdentityImageRecipe& s) {
              s.SecondRevision = "2.00";
              s.SecondVendorInfo = "SECOND";
          },
          7, "2.00", "SECOND", "T1"},
         // The "DC" test looks in front of the first template, the vendor info in front of the second.
         {"MTK6 with DC blocks",
-         [](SIdentityImageSpec& s) {
+         [](SIdentityImageRecipe& s) {
              s.DcVendorInfo = "DCINFO";
              s.SecondRevision = "2.00";
              s.SecondDcVendorInfo = "DC2NDV";
          },
          7, "2.00", "DC2NDV", "T1"},
         {"MTK6 with a DC block only in front of the second template",
-         [](SIdentityImageSpec& s) {
+         [](SIdentityImageRecipe& s) {
              s.SecondRevision = "2.00";
              s.SecondVendorInfo = "SECOND";
              s.SecondDcVendorInfo = "DC2NDV";
          },
          7, "2.00", "SECOND", "T1"},
-        {"MTK6 without a second template", [](SIdentityImageSpec&) {}, 7, std::string(MissingFirmwareIdentity),
+        {"MTK6 without a second template", [](SIdentityImageRecipe&) {}, 7, std::string(MissingFirmwareIdentity),
          std::string(MissingFirmwareIdentity), "T1"},
     };
     for (const auto& c : cases) {
-        SIdentityImageSpec recipe = Spec();
+        SIdentityImageRecipe recipe = DemoRecipe();
         c.Shape(recipe);
         const Bytes image = MakeIdentityImage(recipe);
         EXPECT_EQ(GetFirmwareModelName(image), Model) << c.What;
@@ -95,7 +95,7 @@ TEST(FirmwareIdentity, ReadsTheFieldsTheStructuresSelect)
 
 TEST(FirmwareIdentity, TextsEndAtTheFirstZeroByte)
 {
-    SIdentityImageSpec recipe = Spec();
+    SIdentityImageRecipe recipe = DemoRecipe();
     recipe.Model = std::string("YOVA    DV") + '\0' + "D-RW YD-1608  ";
     EXPECT_EQ(GetFirmwareModelName(MakeIdentityImage(recipe)), "YOVA    DV");
 }
@@ -155,7 +155,7 @@ TEST(FirmwareIdentity, MissingOrCutOffStructuresMatchNoDrive)
 TEST(CheckFirmwareData, ChecksumAndAvailableModels)
 {
     SelectErrorMessages(false);
-    const Bytes image = MakeIdentityImage(Spec());
+    const Bytes image = MakeIdentityImage(DemoRecipe());
     SYFSParameter good;
     good.HeaderCheckSum = CheckSum16(image);
     SYFSParameter damaged = good;

@@ -16,7 +16,7 @@ namespace {
 SFirmwareCandidate Candidate(const std::string& model, const std::string& hardwareId, bool damaged = false,
                              std::uint32_t seed = 1)
 {
-    SIdentityImageSpec recipe;
+    SIdentityImageRecipe recipe;
     recipe.Size = 0x8000;
     recipe.Model = model;
     recipe.Revision = "1.08";

@@ -103,7 +103,7 @@ TEST(FormatFixtures, Yfs3ContainerFields)
     EXPECT_EQ(junkImage, image);
 
     // The writer makes the same bytes from the same values.
-    SContainerSpec recipe;
+    SContainerRecipe recipe;
     recipe.ScrambleMode = 2;
     recipe.IdeFlashType = 3;
     recipe.AtapiFlashType = 6;

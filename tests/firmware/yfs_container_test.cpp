@@ -39,7 +39,7 @@ SParsed Parse(const Bytes& buffer, SYFSParameter start = {})
 }
 
 // The image the banks unpack to: bank i at i * stride, the rest of each stride zero.
-Bytes ExpectedImage(const SContainerSpec& recipe, std::uint32_t stride)
+Bytes ExpectedImage(const SContainerRecipe& recipe, std::uint32_t stride)
 {
     Bytes image(recipe.Banks.size() * std::size_t{stride}, 0);
     for (std::size_t i = 0; i < recipe.Banks.size(); ++i)
@@ -62,7 +62,7 @@ TEST(YfsContainer, RoundTripsEveryLayoutAndScrambleMode)
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string("format '") + c.Format + "' scramble " + std::to_string(c.Scramble) + " banks " +
                      std::to_string(c.BankCount));
-        SContainerSpec recipe;
+        SContainerRecipe recipe;
         recipe.FormatVersion = c.Format;
         recipe.ScrambleMode = c.Scramble;
         recipe.MaxBankSize = c.Stride;
@@ -111,7 +111,7 @@ TEST(YfsContainer, RoundTripsEveryLayoutAndScrambleMode)
 TEST(YfsContainer, OlderLayoutDataStartsAt0x40UpTo8BanksElse0x70)
 {
     for (std::size_t banks : {8u, 9u}) {
-        SContainerSpec recipe;
+        SContainerRecipe recipe;
         recipe.FormatVersion = '1';
         recipe.Banks.assign(banks, Bytes{0xAA, 0xBB});
         const Bytes file = BuildContainer(recipe).Bytes;
@@ -125,7 +125,7 @@ TEST(YfsContainer, OlderLayoutDataStartsAt0x40UpTo8BanksElse0x70)
 TEST(YfsContainer, ScrambleModeOfTheOtherLayoutLeavesBanksAsStored)
 {
     for (char format : {'3', '2'}) {
-        SContainerSpec recipe;
+        SContainerRecipe recipe;
         recipe.FormatVersion = format;
         recipe.Banks = {Pattern(64, 1)};
         Bytes file = BuildContainer(recipe).Bytes;
@@ -139,9 +139,9 @@ TEST(YfsContainer, ScrambleModeOfTheOtherLayoutLeavesBanksAsStored)
 TEST(YfsContainer, LengthOfHeadersThatGiveNothingToUnpack)
 {
     EXPECT_EQ(GetYFSLength(Bytes(0x100, 0)), 0u);
-    SContainerSpec empty;
+    SContainerRecipe empty;
     EXPECT_EQ(GetYFSLength(BuildContainer(empty).Bytes), 0u);
-    Bytes unknown = BuildContainer(SContainerSpec{.Banks = {Bytes(16, 1)}}).Bytes;
+    Bytes unknown = BuildContainer(SContainerRecipe{.Banks = {Bytes(16, 1)}}).Bytes;
     unknown[yfs_header::FormatVersion] = '4';
     EXPECT_EQ(GetYFSLength(unknown), 0u);
     EXPECT_FALSE(Parse(unknown).Ok);
@@ -149,7 +149,7 @@ TEST(YfsContainer, LengthOfHeadersThatGiveNothingToUnpack)
     EXPECT_EQ(GetYFSLength(Bytes(0x19, ' ')), 0u);  // too short for the older bank count
 
     // The file loader refuses them with "GetYFSLength", and so does the maker's tool.
-    const Bytes noStride = BuildContainer(SContainerSpec{.MaxBankSize = 0, .Banks = {Bytes{}}}).Bytes;
+    const Bytes noStride = BuildContainer(SContainerRecipe{.MaxBankSize = 0, .Banks = {Bytes{}}}).Bytes;
     const Bytes noData = BuildCvtFile("Philips", {}, 0, 0).Bytes;
     const Bytes noBanks = BuildContainer(empty).Bytes;
     for (const Bytes* file : std::initializer_list<const Bytes*>{&noBanks, &noStride, &unknown, &noData}) {
@@ -160,7 +160,7 @@ TEST(YfsContainer, LengthOfHeadersThatGiveNothingToUnpack)
 
 TEST(YfsContainer, MagicNeedsItsZeroByte)
 {
-    Bytes file = BuildContainer(SContainerSpec{.Banks = {Bytes(16, 1)}}).Bytes;
+    Bytes file = BuildContainer(SContainerRecipe{.Banks = {Bytes(16, 1)}}).Bytes;
     ASSERT_TRUE(Parse(file).Ok);
     file[0x10] = ' ';
     EXPECT_FALSE(Parse(file).Ok);
@@ -174,7 +174,7 @@ TEST(YfsContainer, ParsingAContainerKeepsTheCvtFieldsOfTheRecord)
     SYFSParameter record;
     record.IdentText = "Philips CDD";
     record.SecondCheckWord = 0x5678;
-    const SParsed parsed = Parse(BuildContainer(SContainerSpec{.Banks = {Bytes(16, 1)}}).Bytes, record);
+    const SParsed parsed = Parse(BuildContainer(SContainerRecipe{.Banks = {Bytes(16, 1)}}).Bytes, record);
     ASSERT_TRUE(parsed.Ok);
     EXPECT_EQ(parsed.Record.IdentText, "Philips CDD");
     EXPECT_EQ(parsed.Record.SecondCheckWord, 0x5678);
@@ -183,7 +183,7 @@ TEST(YfsContainer, ParsingAContainerKeepsTheCvtFieldsOfTheRecord)
 // Headers that lie about the buffer are refused, with the record and image left alone.
 TEST(YfsContainer, RefusesHeadersThatDoNotFitTheBuffer)
 {
-    SContainerSpec recipe;
+    SContainerRecipe recipe;
     recipe.MaxBankSize = 0x100;
     recipe.Banks = {Pattern(0x100, 1), Pattern(0x80, 2)};
     recipe.ReserveBlocks = {{0x10, 0x10}};
@@ -230,7 +230,7 @@ TEST(YfsContainer, RefusesHeadersThatDoNotFitTheBuffer)
 // fixed blocks lie past a one-bank image, and a YFS3 header may say the same of its own blocks.
 TEST(YfsContainer, AcceptsReservedBlocksPastTheImageInBothLayouts)
 {
-    SContainerSpec older;
+    SContainerRecipe older;
     older.FormatVersion = '1';
     older.Banks = {Pattern(0x100, 1)};
     const SParsed olderParsed = Parse(BuildContainer(older).Bytes);
@@ -245,7 +245,7 @@ TEST(YfsContainer, AcceptsReservedBlocksPastTheImageInBothLayouts)
         {0xFFFFFFFF, 0xFFFFFFFF},
         {0x10, 0x10},          // inside
     };
-    SContainerSpec recipe;
+    SContainerRecipe recipe;
     recipe.MaxBankSize = 0x100;
     recipe.Banks = {Pattern(0x100, 1), Pattern(0x80, 2)};
     recipe.ReserveBlocks = blocks;
@@ -263,7 +263,7 @@ TEST(YfsContainer, AcceptsReservedBlocksPastTheImageInBothLayouts)
 
 TEST(YfsContainer, RefusesOlderLayoutsWithMoreThan38Banks)
 {
-    SContainerSpec recipe;
+    SContainerRecipe recipe;
     recipe.FormatVersion = '2';
     recipe.Banks.assign(38, Bytes{1});
     Bytes file = BuildContainer(recipe).Bytes;
@@ -272,14 +272,14 @@ TEST(YfsContainer, RefusesOlderLayoutsWithMoreThan38Banks)
     file.resize(0x200, 0);
     EXPECT_FALSE(Parse(file).Ok);
     EXPECT_NE(DescribeContainerProblem(file).find("more than the older layout's 38"), std::string::npos);
-    EXPECT_NE(BuildContainer(SContainerSpec{.FormatVersion = '1', .Banks = std::vector<Bytes>(39, Bytes{1})}).Error, "");
+    EXPECT_NE(BuildContainer(SContainerRecipe{.FormatVersion = '1', .Banks = std::vector<Bytes>(39, Bytes{1})}).Error, "");
     // Its bank sizes are 16-bit: a whole 64 KiB bank cannot be written.
-    EXPECT_NE(BuildContainer(SContainerSpec{.FormatVersion = '1', .Banks = {Bytes(0x10000, 1)}}).Error, "");
+    EXPECT_NE(BuildContainer(SContainerRecipe{.FormatVersion = '1', .Banks = {Bytes(0x10000, 1)}}).Error, "");
 }
 
 TEST(YfsContainer, EveryTruncationOfAValidContainerIsHandled)
 {
-    SContainerSpec recipe;
+    SContainerRecipe recipe;
     recipe.ScrambleMode = 2;
     recipe.MaxBankSize = 0x40;
     recipe.Banks = {Pattern(0x40, 1), Pattern(0x20, 2)};
@@ -294,7 +294,7 @@ TEST(YfsContainer, EveryTruncationOfAValidContainerIsHandled)
 
 TEST(YfsContainer, SelfKeyedWriterNeedsTheAddendAsFirstByte)
 {
-    SContainerSpec recipe;
+    SContainerRecipe recipe;
     recipe.FormatVersion = '1';
     recipe.ScrambleMode = 1;
     recipe.Banks = {Bytes{0x00, 1, 2}};

@@ -36,6 +36,16 @@ TEST_F(CompletionPollTest, ProgressWordsPausesAndTheEnd)
         {"no medium ends the poll", Mtk6Poll, {Check(0x02, 0x3A, 0x00), Check(0x02, 0x04, 0x08, 0x7FFF)}, {100}, 0, 1, true},
         {"no medium ends MTK5's poll", Mtk5Poll, {Check(0x02, 0x04, 0x00), Check(0x02, 0x3A, 0x01)}, {100, 100}, 500, 2, false},
         {"ready at once", Mtk3Poll, {}, {100}, 0, 1, true},
+        // Only NOT READY counts: the same codes under another sense key neither end the wait
+        // nor move the bar.
+        {"MTK6 waits on past 3Ah under another key", Mtk6Poll, {Check(0x06, 0x3A, 0x00)}, {100, 100}, 0, 2, true},
+        {"MTK5 waits on past 3Ah under another key", Mtk5Poll, {Check(0x03, 0x3A, 0x00)}, {100, 100}, 500, 2, false},
+        {"MTK3 takes no progress word under another key", Mtk3Poll, {Check(0x06, 0x04, 0x08, 0x7FFF)}, {100, 100}, 0,
+         2, true},
+        {"MTK6 takes no progress word under another key", Mtk6Poll, {Check(0x03, 0x04, 0x01, 0x7FFF)}, {100, 100}, 0,
+         2, true},
+        {"the key is the low four bits of byte 2", Mtk6Poll, {Check(0xE2, 0x04, 0x01, 0x1234), Check(0x82, 0x3A, 0x00)},
+         {100, 0x1235}, 500, 2, true},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -80,6 +80,10 @@ public:
     std::function<int()> Position;
     // Every TEST UNIT READY gets no answer.
     bool Vanished = false;
+    // A procedure or wait that sends more commands than this never ends: the test fails at once
+    // instead of hanging on the virtual clock.
+    std::size_t CommandLimit = 200000;
+    struct TCommandLimitReached {};
 
     std::uint32_t GetDriveType(int letter) override { return letter == 2 ? platform::DRIVE_CDROM : platform::DRIVE_NO_ROOT_DIR; }
     platform::HANDLE OpenDrive(int, std::uint32_t) override { return 1; }
@@ -95,6 +99,10 @@ public:
             if (buffer != nullptr && s.DataTransferLength > 0) buffer[0] = 0x05;
             s.ScsiStatus = 0;
             return true;
+        }
+        if (Sent.size() >= CommandLimit) {
+            ADD_FAILURE() << "more than " << CommandLimit << " commands: the wait does not end";
+            throw TCommandLimitReached{};
         }
         SSentCommand sent;
         std::memcpy(sent.Cdb.data(), s.Cdb, 12);

@@ -82,7 +82,7 @@ inline bool IsCalibration(std::size_t address)
 inline std::vector<std::uint8_t> FirmwareImage(const std::string& revision, const std::string& secondRevision,
                                                std::uint32_t seed)
 {
-    SIdentityImageSpec recipe;
+    SIdentityImageRecipe recipe;
     recipe.Size = ImageBytes;
     recipe.Model = "YOVA    DVD-RW YD-1608  ";
     recipe.Revision = revision;

@@ -126,6 +126,25 @@ TEST_F(VerifyTest, ReadBackComparesOutsideReservedRangesOnly)
     EXPECT_EQ(ListBox1.Items(), (std::vector<std::string>{"Read ROM Data", "Checksum verifying"}));
 }
 
+TEST_F(VerifyTest, ReadBackComparesEveryByteOfTheImageUpToItsLast)
+{
+    // One differing byte at each end of the image and of its first bank.
+    for (const std::size_t at : {std::size_t{0}, std::size_t{65535}, std::size_t{65536}, std::size_t{69999}}) {
+        SCOPED_TRACE(at);
+        Load(70000);
+        Flash[at] ^= 0x80;
+        App.Boxes.clear();
+        EXPECT_FALSE(Verify());
+        EXPECT_EQ(ErrorBoxes(), std::vector<std::string>{"Error: Flash Verify Error!"});
+    }
+    // What the drive holds past the image's end is not compared.
+    Load(70000);
+    Flash.resize(70000 + 256, 0xEE);
+    App.Boxes.clear();
+    EXPECT_TRUE(Verify());
+    EXPECT_TRUE(App.Boxes.empty());
+}
+
 TEST_F(VerifyTest, AFailedReadIsAVerifyErrorEvenWhenTheImageHoldsZerosThere)
 {
     Load(4096);
@@ -162,6 +181,25 @@ TEST_F(VerifyTest, ProgressOfReadingAndComparing)
     const std::vector<int> tail(positions.end() - 3, positions.end());
     EXPECT_EQ(tail, (std::vector<int>{65536, 0, 256}));
     EXPECT_GT(App.Pumps, 65536 + 256);  // once per compared byte and per read
+}
+
+TEST_F(VerifyTest, ComparingStartsAtZeroWhereverTheReadingLeftTheBar)
+{
+    // Four reads leave the bar at 1024, short of Max: the comparison starts again from 0.
+    Load(1000);
+    ProgressBar1.SetPosition(0);
+    std::vector<int> positions;
+    struct TRecorder final : ui::IControlObserver {
+        std::vector<int>* Out;
+        ui::TProgressBar* Bar;
+        void ControlChanged(ui::TControl&) override { Out->push_back(Bar->Position()); }
+    } recorder;
+    recorder.Out = &positions;
+    recorder.Bar = &ProgressBar1;
+    ProgressBar1.SetObserver(&recorder);
+    EXPECT_TRUE(Verify());
+    ProgressBar1.SetObserver(nullptr);
+    EXPECT_EQ(positions, (std::vector<int>{256, 512, 768, 1024, 0, 256, 512, 768}));
 }
 
 TEST_F(VerifyTest, ChecksumPageOfADriveWithCapabilityEleven)

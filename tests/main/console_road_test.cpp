@@ -61,7 +61,7 @@ std::uint32_t FlashBytes(const SFamily& family)
 
 TBytes RawImage(const std::string& revision, std::uint32_t seed, std::uint32_t size)
 {
-    SIdentityImageSpec recipe;
+    SIdentityImageRecipe recipe;
     recipe.Size = size;
     recipe.Model = Model;
     recipe.Revision = revision;
@@ -79,9 +79,10 @@ bool ShortBanks(std::uint8_t type)
     return type == 1 || type == 3 || type == 4 || type == 5;
 }
 
-// The image the container of an ATAPI family carries.
+// The image the container of an ATAPI family carries: its reserved range blank, as a maker ships it.
 TBytes CarriedImage(std::uint8_t type, TBytes raw)
 {
+    std::fill_n(raw.begin() + ReservedAt, ReservedLength, std::uint8_t{0});
     if (ShortBanks(type))
         for (std::size_t at = 0x10000; at <= raw.size(); at += 0x10000) raw[at - 2] = raw[at - 1] = 0;
     return raw;
@@ -89,7 +90,7 @@ TBytes CarriedImage(std::uint8_t type, TBytes raw)
 
 TBytes Container(std::uint8_t type, const TBytes& image)
 {
-    SContainerSpec recipe;
+    SContainerRecipe recipe;
     recipe.ScrambleMode = 2;
     recipe.AtapiFlashType = type;
     recipe.IdeFlashType = 4;

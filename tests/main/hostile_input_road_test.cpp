@@ -37,7 +37,7 @@ const std::string Model = "YOVA    DVD-RW YD-1608  ";
 
 TBytes RawImage(std::uint32_t size)
 {
-    SIdentityImageSpec recipe;
+    SIdentityImageRecipe recipe;
     recipe.Size = size;
     recipe.Model = Model;
     recipe.Revision = "1.08";

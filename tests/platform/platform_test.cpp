@@ -63,10 +63,14 @@ TEST(OsVersion, NtFamilyUnlessForced)
     SOsVersionInfo info;
     ASSERT_TRUE(GetVersionEx(info));
     EXPECT_EQ(info.dwPlatformId, VER_PLATFORM_WIN32_NT);
-    ForcePlatformId(VER_PLATFORM_WIN32_WINDOWS);
+    {
+        const SOsVersionInfo windows9x{VER_PLATFORM_WIN32_WINDOWS};
+        TScopedOsVersion use9x{windows9x};
+        GetVersionEx(info);
+        EXPECT_EQ(info.dwPlatformId, VER_PLATFORM_WIN32_WINDOWS);
+    }
     GetVersionEx(info);
-    EXPECT_EQ(info.dwPlatformId, VER_PLATFORM_WIN32_WINDOWS);
-    ForcePlatformId(0);
+    EXPECT_EQ(info.dwPlatformId, VER_PLATFORM_WIN32_NT);
 }
 
 TEST(Restart, RealRestartIsRefusedUnderCi)

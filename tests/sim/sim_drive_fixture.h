@@ -48,6 +48,9 @@ protected:
         setup.Reserved = std::move(reserved);
         const std::string error = drive_.SetUpFlash(type, setup);
         EXPECT_EQ(error, "");
+        // The MTK commits of these tests are written by hand and carry no header checksum; the
+        // commit's sum check has tests of its own. The ALI blocks carry their image sum.
+        if (drive_.Protocol() != nullptr && type != "2") drive_.Protocol()->CheckImageSum = false;
         drive_.DiscInTray = true;
         return drive_;
     }

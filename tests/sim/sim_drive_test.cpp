@@ -170,6 +170,7 @@ TEST_F(TSimDriveFixture, StateFileIsTheRawFlashAndSurvivesTheDriveObject)
     {
         sim::TSimDrive first;
         ASSERT_EQ(first.SetUpFlash("4", setup), "");
+        first.Protocol()->CheckImageSum = false;  // a hand-made download
         EXPECT_FALSE(std::filesystem::exists(state));
         EXPECT_EQ(first.Revision, "1.00");
         drive_ = std::move(first);
@@ -197,6 +198,7 @@ TEST_F(TSimDriveFixture, StateFileIsTheRawFlashAndSurvivesTheDriveObject)
     unwritable.StateFile = (directory.Root() / "missing" / "drive.bin").string();
     drive_ = sim::TSimDrive();
     ASSERT_EQ(drive_.SetUpFlash("4", unwritable), "");
+    drive_.Protocol()->CheckImageSum = false;
     ExpectAllGood(Run(Mtk3OneBank(), NewFirmware()));
     EXPECT_EQ(drive_.Flash()->Bytes()[0x1F0], 0x77);
     EXPECT_NE(drive_.Flash()->LastError, "");
@@ -292,7 +294,7 @@ TEST(SimConfig, EveryDriveKeyIsSettableFromTheText)
     }
     const std::string text =
         "[drive]\naddress=0:1:0\nletter=D\nflash-type=4\nflash-size=64K\nflash-reserved=0x8000+0x100,0xFF00+16\n"
-        "flash-file=state.bin\nflash-init=old.bin\nbusy-ms=500\nbusy-ascq=0x02\nbusy-forever=1\ncheck-image-sum=1\n"
+        "flash-file=state.bin\nflash-init=old.bin\nbusy-ms=500\nbusy-ascq=0x02\nbusy-forever=1\ncheck-image-sum=0\n"
         "sense-format=F0\nlying-write=0x10\nvanish-at=9\nunit-attention=6/29/00\nfail=5A.A0:2:3/0C/00\n"
         "never-complete=00:3\ntrace-limit=8\nmax-reply=64\ndisc=1\ntake-disc=1\n";
     sim::TSimAspiProvider provider;
@@ -316,7 +318,7 @@ TEST(SimConfig, EveryDriveKeyIsSettableFromTheText)
     EXPECT_EQ(drive->BusyMs, 500u);
     EXPECT_EQ(drive->BusyAscq, std::optional<std::uint8_t>(0x02));
     EXPECT_TRUE(drive->BusyForever);
-    EXPECT_TRUE(drive->Protocol()->CheckImageSum);
+    EXPECT_FALSE(drive->Protocol()->CheckImageSum);  // on unless the text turns it off
     EXPECT_EQ(drive->Protocol()->BusyAscq(), 0x08);  // MTK3
     EXPECT_EQ(drive->SenseResponseCode, 0xF0);
     EXPECT_EQ(drive->LyingWriteAddress, std::optional<std::uint32_t>(0x10));

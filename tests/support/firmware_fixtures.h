@@ -21,14 +21,14 @@ inline std::vector<std::uint8_t> IdentityContainer(const SFirmwareIdentity& id =
                                                    std::vector<SYFSReserveBlock> reserve = {}, std::uint32_t seed = 1,
                                                    std::uint8_t atapiFlashType = 4, std::uint32_t bankSize = 0x10000)
 {
-    SIdentityImageSpec image;
+    SIdentityImageRecipe image;
     image.Size = 0x20000;
     image.Model = id.Model;
     image.Revision = id.Revision;
     image.VendorInfo = id.VendorInfo;
     image.HardwareIdBlockId = id.HardwareId;
     image.Seed = seed;
-    SContainerSpec recipe;
+    SContainerRecipe recipe;
     recipe.ScrambleMode = scrambled ? 2 : 0;
     recipe.AtapiFlashType = atapiFlashType;
     recipe.Banks = SplitIntoBanks(MakeIdentityImage(image), bankSize);
@@ -48,7 +48,7 @@ inline std::vector<std::uint8_t> CvtFile(std::size_t blocks = 2, const std::stri
 inline std::vector<std::uint8_t> FlashingImage(const std::string& revision, std::uint32_t seed, std::uint32_t size,
                                                const std::string& model = "YOVA    DVD-RW YD-1608  ")
 {
-    SIdentityImageSpec recipe;
+    SIdentityImageRecipe recipe;
     recipe.Size = size;
     recipe.Model = model;
     recipe.Revision = revision;
@@ -61,16 +61,20 @@ inline std::vector<std::uint8_t> FlashingImage(const std::string& revision, std:
 
 // The container of a flash family for such an image: the MTK write command carries at most
 // 65 534 bytes of a bank, so the MTK and MTK3 banks are that long (the last two bytes of each
-// 64 KiB stay zero). One reserved range, 0x1FD00 + 0x300.
+// 64 KiB stay zero). One reserved range, 0x1FD00 + 0x300, blank.
 inline std::vector<std::uint8_t> FlashingContainer(std::uint8_t type, const std::vector<std::uint8_t>& raw)
 {
-    SContainerSpec recipe;
+    SContainerRecipe recipe;
     recipe.ScrambleMode = 2;
     recipe.AtapiFlashType = type;
     recipe.IdeFlashType = 4;
     const bool shortBanks = type == 1 || type == 3 || type == 4 || type == 5;
-    for (std::uint32_t at = 0; at < raw.size(); at += 0x10000)
-        recipe.Banks.emplace_back(raw.begin() + at, raw.begin() + at + (shortBanks ? 65534 : 0x10000));
+    // The reserved range is blank, as a maker ships it: the drive keeps its own bytes there, and
+    // the commit's header checksum then is the sum of exactly what the drive receives.
+    std::vector<std::uint8_t> image = raw;
+    std::fill_n(image.begin() + 0x1FD00, 0x300, std::uint8_t{0});
+    for (std::uint32_t at = 0; at < image.size(); at += 0x10000)
+        recipe.Banks.emplace_back(image.begin() + at, image.begin() + at + (shortBanks ? 65534 : 0x10000));
     recipe.ReserveBlocks = {{0x1FD00, 0x300}};
     return BuildContainer(recipe).Bytes;
 }

@@ -78,9 +78,9 @@ void YfsOnly(bool older, const std::optional<std::string>& value, const char* op
     if (older && value) throw SBuildError{std::string(option) + " applies to the YFS3 layout (--format 3) only"};
 }
 
-SContainerSpec Recipe(const SBuildOptions& o)
+SContainerRecipe Recipe(const SBuildOptions& o)
 {
-    SContainerSpec recipe;
+    SContainerRecipe recipe;
     if (o.Format.size() != 1 || std::string(" 123").find(o.Format[0]) == std::string::npos)
         throw SBuildError{"--format must be 3, 2, 1 or a blank"};
     recipe.FormatVersion = o.Format[0];
@@ -119,7 +119,7 @@ SContainerSpec Recipe(const SBuildOptions& o)
     return recipe;
 }
 
-void ReadBanks(const SBuildOptions& o, SContainerSpec& recipe)
+void ReadBanks(const SBuildOptions& o, SContainerRecipe& recipe)
 {
     if (!o.Image.empty()) {
         SReadResult image = ReadWholeFile(o.Image);
@@ -146,7 +146,7 @@ void ReadBanks(const SBuildOptions& o, SContainerSpec& recipe)
 int RunBuild(const SBuildOptions& o)
 {
     try {
-        SContainerSpec recipe = Recipe(o);
+        SContainerRecipe recipe = Recipe(o);
         ReadBanks(o, recipe);
         SWriteResult written = BuildContainer(recipe);
         if (!written.Error.empty()) throw SBuildError{written.Error};

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "drive/atapi_transport.h"
-#include "drive/sense_data.h"
+#include "platform/sense_data.h"
 #include "drive/drive_control.h"
 #include "drive/drive_listing.h"
 #include "config/settings_view.h"

@@ -14,26 +14,26 @@ void AddMakeImageCommand(CLI::App& app, int& exitCode)
 {
     struct SOptions {
         std::string Output;
-        SIdentityImageSpec Spec;
+        SIdentityImageRecipe Recipe;
         std::string Dc, HwField, HwBlock, Second;
     };
     auto o = std::make_shared<SOptions>();
     CLI::App* cmd = app.add_subcommand("make-image", "make a raw demo or test firmware image with a given identity");
     cmd->add_option("-o,--output", o->Output, "raw image file to write")->required();
-    cmd->add_option("--size", o->Spec.Size, "image size in bytes");
-    cmd->add_option("--template-offset", o->Spec.TemplateOffset, "offset of the INQUIRY template");
-    cmd->add_option("--model", o->Spec.Model, "24-character model: vendor (8) and product (16)")->required();
-    cmd->add_option("--revision", o->Spec.Revision, "4-character revision")->required();
-    cmd->add_option("--vendor-info", o->Spec.VendorInfo, "6-character vendor info after the template");
-    cmd->add_option("--template-hardware-id", o->Spec.TemplateHardwareId, "2-character hardware ID in the template");
+    cmd->add_option("--size", o->Recipe.Size, "image size in bytes");
+    cmd->add_option("--template-offset", o->Recipe.TemplateOffset, "offset of the INQUIRY template");
+    cmd->add_option("--model", o->Recipe.Model, "24-character model: vendor (8) and product (16)")->required();
+    cmd->add_option("--revision", o->Recipe.Revision, "4-character revision")->required();
+    cmd->add_option("--vendor-info", o->Recipe.VendorInfo, "6-character vendor info after the template");
+    cmd->add_option("--template-hardware-id", o->Recipe.TemplateHardwareId, "2-character hardware ID in the template");
     cmd->add_option("--dc", o->Dc, "vendor info in a \"DC\" block in front of the template");
     cmd->add_option("--hw-field", o->HwField, "hardware ID in an \"HW\" field in front of the template");
     cmd->add_option("--hw-block", o->HwBlock, "hardware ID in a hardware-ID block");
-    cmd->add_option("--hw-block-offset", o->Spec.HardwareIdBlockOffset, "offset of the hardware-ID block");
+    cmd->add_option("--hw-block-offset", o->Recipe.HardwareIdBlockOffset, "offset of the hardware-ID block");
     cmd->add_option("--second-revision", o->Second, "revision in a second template (MTK6 firmware)");
-    cmd->add_option("--seed", o->Spec.Seed, "seed of the filler bytes");
+    cmd->add_option("--seed", o->Recipe.Seed, "seed of the filler bytes");
     cmd->callback([o, &exitCode] {
-        SIdentityImageSpec recipe = o->Spec;
+        SIdentityImageRecipe recipe = o->Recipe;
         if (!o->Dc.empty()) recipe.DcVendorInfo = o->Dc;
         if (!o->HwField.empty()) recipe.HwFieldId = o->HwField;
         if (!o->HwBlock.empty()) recipe.HardwareIdBlockId = o->HwBlock;

@@ -1,6 +1,6 @@
 #include "platform/linux/linux_scsi_pass_through.h"
 
-#include "drive/sense_data.h"
+#include "platform/sense_data.h"
 
 #include <dirent.h>
 #include <pthread.h>

@@ -2,19 +2,14 @@
 
 namespace yfs::platform {
 
-namespace {
-std::uint32_t forcedPlatformId = 0;
-}
-
 bool GetVersionEx(SOsVersionInfo& info)
 {
-    info.dwPlatformId = forcedPlatformId != 0 ? forcedPlatformId : VER_PLATFORM_WIN32_NT;
+    if (const SOsVersionInfo* installed = ServiceSlot<const SOsVersionInfo>()) {
+        info = *installed;
+        return true;
+    }
+    info.dwPlatformId = VER_PLATFORM_WIN32_NT;
     return true;
-}
-
-void ForcePlatformId(std::uint32_t platformId)
-{
-    forcedPlatformId = platformId;
 }
 
 }  // namespace yfs::platform

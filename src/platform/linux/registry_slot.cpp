@@ -5,11 +5,9 @@
 
 namespace yfs::platform {
 
-IRegistry*& RegistrySlot()
+IRegistry& Registry()
 {
-    static TMemoryRegistry machineRegistry;
-    static IRegistry* current = &machineRegistry;
-    return current;
+    return ServiceInUse<IRegistry, TMemoryRegistry>();
 }
 
 }  // namespace yfs::platform

@@ -26,11 +26,9 @@ bool TSystemRestarter::RestartComputer()
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-IRestarter*& RestarterSlot()
+IRestarter& Restarter()
 {
-    static TSystemRestarter systemRestarter;
-    static IRestarter* current = &systemRestarter;
-    return current;
+    return ServiceInUse<IRestarter, TSystemRestarter>();
 }
 
 }  // namespace yfs::platform

@@ -4,11 +4,9 @@
 
 namespace yfs::platform {
 
-IScsiPassThrough*& ScsiPassThroughSlot()
+IScsiPassThrough& ScsiPassThrough()
 {
-    static TLinuxScsiPassThrough machinePassThrough;
-    static IScsiPassThrough* current = &machinePassThrough;
-    return current;
+    return ServiceInUse<IScsiPassThrough, TLinuxScsiPassThrough>();
 }
 
 }  // namespace yfs::platform

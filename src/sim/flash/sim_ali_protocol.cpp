@@ -46,9 +46,7 @@ private:
 
 std::unique_ptr<TSimFlashProtocol> MakeAliProtocol()
 {
-    auto protocol = std::make_unique<TAliProtocol>();
-    protocol->CheckImageSum = true;
-    return protocol;
+    return std::make_unique<TAliProtocol>();
 }
 
 }  // namespace yfs::sim

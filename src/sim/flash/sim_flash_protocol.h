@@ -40,8 +40,9 @@ public:
     virtual bool RevisionFromSecondTemplate() const { return false; }
 
     // Whether the drive checks the image sum the download carries (the ALI image sum, the MTK
-    // commit's header checksum) against the byte sum of the whole staged buffer.
-    bool CheckImageSum = false;
+    // commit's header checksum) against the byte sum of the whole download as received, the
+    // reserved ranges included. On unless a test or the configuration turns it off.
+    bool CheckImageSum = true;
 };
 
 // The protocol of a configured flash type: "1" to "7" (the ATAPI flash types) or "cvt"; none

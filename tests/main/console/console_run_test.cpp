@@ -371,8 +371,8 @@ INSTANTIATE_TEST_SUITE_P(Restart, ConsoleYes, ::testing::Bool(),
 // before anything is flashed, and OK restarts it at once. -y alone never gives that OK.
 class ConsoleRestartFirst : public ConsoleRun, public ::testing::WithParamInterface<bool> {
 protected:
-    void SetUp() override { platform::ForcePlatformId(platform::VER_PLATFORM_WIN32_WINDOWS); }
-    void TearDown() override { platform::ForcePlatformId(0); }
+    const platform::SOsVersionInfo windows9x_{platform::VER_PLATFORM_WIN32_WINDOWS};
+    platform::TScopedOsVersion use9x_{windows9x_};
     platform::TMemoryRegistry Registry;
     platform::TScopedRegistry useRegistry_{Registry};
 };

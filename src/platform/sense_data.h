@@ -1,7 +1,7 @@
 #pragma once
 // Fixed-format sense data, decoded in one place: the sense key, the additional sense code and
 // its qualifier, and the progress word a busy drive reports in bytes 5-6. Header only and
-// without includes of the project, so the platform's pass-through can read sense data too.
+// without includes of the project: the pass-through reads it below the drive layer.
 
 #include <cstddef>
 #include <cstdint>
