@@ -121,7 +121,6 @@ public:
 
     // The transport, made now if it was not yet.
     TAtapiImp& Get();
-    bool IsMade() const { return transport_ != nullptr; }
 
 private:
     STransportOptions options_;
