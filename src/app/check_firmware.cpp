@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "app/main_form.h"
+#include "drive/atapi_transport.h"
 #include "drive/drive_identity.h"
 #include "firmware/firmware_identity.h"
 #include "firmware/firmware_matching.h"
@@ -29,7 +30,11 @@ std::optional<std::string> CheckFirmware(TMainForm& form)
             if (DriveFitsFirmware(f, form.UpdaterMode, checks, texts)) form.MatchedDrives.push_back(d);
         }
     }
-    if (form.MatchedDrives.empty()) return std::string(DriveAndFirmwareMismatchText);
+    if (form.MatchedDrives.empty()) {
+        // A drive the user may not open cannot be matched: say that rather than a mismatch.
+        const std::string refused = AtapiTransport().AccessProblem();
+        return refused.empty() ? std::string(DriveAndFirmwareMismatchText) : refused;
+    }
 
     form.SelDevice.ClearItems();
     for (EDriveIndex d : form.MatchedDrives) form.SelDevice.AddItem(DriveSelectorLine(d, !form.UpdaterMode));

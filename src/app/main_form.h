@@ -154,6 +154,10 @@ public:
                                 VerifyFailed, Complete };
     EUpdateOutcome LastUpdateOutcome = EUpdateOutcome::None;
     std::string LastFailureText;
+    // What came of the restart the run offered: not asked for (or answered No), left out because
+    // the drives are simulated, asked of the system, or refused by it.
+    enum class ERestartOutcome { None, Simulated, Requested, Failed };
+    ERestartOutcome LastRestartOutcome = ERestartOutcome::None;
     // Asked once per run, after the drive is prepared and before the first command that writes:
     // a front end that was told to stop (the console's Ctrl-C) answers false and the run ends as
     // cancelled. The window sets none.
@@ -197,6 +201,8 @@ inline constexpr const char* DriveAndFirmwareMismatchText = "The drive and firmw
 // What a demo with simulated drives shows instead of restarting.
 inline constexpr const char* DemoRestartText =
     "This demo does not restart the computer: the drive it flashed is simulated.";
+inline constexpr const char* RestartFailedText =
+    "The computer was not restarted: the system refused the restart. Please restart the computer yourself.";
 
 // The height of the file panel, which Updater mode leaves out.
 inline constexpr int FilePanelHeight = 113;

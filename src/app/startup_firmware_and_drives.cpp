@@ -42,7 +42,9 @@ bool TMainForm::StartupFirmwareAndDrives()
     if (ShowProviderRefusal()) return false;
     const std::vector<EDriveIndex> drives = EnumerateCdDrives();
     if (drives.empty()) {
-        ShowError(NoDriveFoundText);
+        // A drive the user may not open is found by no one: say why instead.
+        const std::string refused = AtapiTransport().AccessProblem();
+        ShowError(refused.empty() ? std::string(NoDriveFoundText) : refused);
         return false;
     }
     for (EDriveIndex d : drives) SelDevice.AddItem(DriveSelectorLine(d, true));

@@ -52,10 +52,17 @@ void TMainForm::RestartComputer()
     // The simulated drives of a demo say so through their provider: a demo never restarts the
     // machine it runs on.
     if (AtapiTransport().ProviderDeclinesRestart()) {
+        LastRestartOutcome = ERestartOutcome::Simulated;
         Application.MessageBox(DemoRestartText, "Check", ui::MB_OK | ui::MB_ICONINFORMATION, false);
         return;
     }
-    (void)platform::Restarter().RestartComputer();
+    if (platform::Restarter().RestartComputer()) {
+        LastRestartOutcome = ERestartOutcome::Requested;
+        return;
+    }
+    // The user believes the machine restarts; it does not, and the new firmware may need it.
+    LastRestartOutcome = ERestartOutcome::Failed;
+    Application.MessageBox(RestartFailedText, "Check", ui::MB_OK | ui::MB_ICONWARNING, false);
 }
 
 void TMainForm::SleepRepainting(std::uint32_t ms)
@@ -72,6 +79,7 @@ void TMainForm::BitBtn2Click()
 {
     LastUpdateOutcome = EUpdateOutcome::Running;
     LastFailureText.clear();
+    LastRestartOutcome = ERestartOutcome::None;
     // 1, 2.
     LockForUpdate();
     const int item = SelDevice.ItemIndex();

@@ -6,6 +6,7 @@
 
 #include "drive/pass_through_adapter.h"
 #include "platform/clock.h"
+#include "platform/scsi_pass_through.h"
 
 namespace yfs {
 
@@ -25,6 +26,7 @@ TAtapiImp::TAtapiImp(STransportOptions options)
 {
     auto print = options.Print ? options.Print : PrintToStdout;
     declinesRestart_ = options.DeclinesRestart;
+    observer_ = options.CommandObserver;
 
     // 1. The platform version, for the 9x or NT procedures of the update.
     osVersionInfo_ = {};
@@ -166,12 +168,16 @@ BYTE TAtapiImp::ExecuteCommand(const BYTE command[12], BYTE* buffer, DWORD lengt
     b.SRB_PostProc = &event;
     std::memcpy(b.CDBByte, command, 12);
     std::memset(b.SenseArea, 0, SENSE_LEN);
+    b.SRB_HaStat = 0;
+    b.SRB_TargStat = 0;
     WriteSrbStatus(b.SRB_Status, SS_PENDING);
 
+    platform::IClock& clock = platform::Clock();
+    const std::uint64_t startMs = clock.NowMs();
     entry_.SendASPI32Command(&b);
     BYTE status = ReadSrbStatus(b.SRB_Status);
-    platform::IClock& clock = platform::Clock();
     const std::uint64_t deadline = clock.NowMs() + CompletionWaitMs;
+    bool timedOut = false;
     while (status == SS_PENDING) {
         const std::uint64_t now = clock.NowMs();
         if (now >= deadline || !clock.WaitEvent(event, static_cast<std::uint32_t>(deadline - now))) {
@@ -179,6 +185,7 @@ BYTE TAtapiImp::ExecuteCommand(const BYTE command[12], BYTE* buffer, DWORD lengt
             if (status != SS_PENDING) break;  // completed just as the wait ran out
             AbortCommand(&b);
             status = SS_ERR;
+            timedOut = true;
             break;
         }
         status = ReadSrbStatus(b.SRB_Status);
@@ -189,7 +196,28 @@ BYTE TAtapiImp::ExecuteCommand(const BYTE command[12], BYTE* buffer, DWORD lengt
             status = ReadSrbStatus(b.SRB_Status);
         }
     }
+    if (observer_ || status != SS_COMP) Record(command, length, direction, startMs, timedOut);
     return status;
+}
+
+void TAtapiImp::Record(const BYTE command[12], DWORD length, BYTE direction, std::uint64_t startMs, bool timedOut)
+{
+    const SRB_ExecSCSICmd& b = *commandBlock_;
+    const std::uint64_t now = platform::Clock().NowMs();
+    if (!firstCommandMs_) firstCommandMs_ = startMs;
+    SCommandRecord record;
+    std::memcpy(record.Cdb.data(), command, 12);
+    record.Direction = direction;
+    record.Length = length;
+    record.SrbStatus = timedOut ? SS_ERR : ReadSrbStatus(b.SRB_Status);
+    record.HostStatus = b.SRB_HaStat;
+    record.TargetStatus = b.SRB_TargStat;
+    record.Sense = record.Good() ? SSenseData{} : LastSense();
+    record.StartMs = startMs - *firstCommandMs_;
+    record.DurationMs = now - startMs;
+    record.TimedOut = timedOut;
+    if (!record.Good() && command[0] != 0x00) lastFailed_ = record;
+    if (observer_) observer_(record);
 }
 
 void TAtapiImp::AbortCommand(SRB_ExecSCSICmd* block)
@@ -209,6 +237,13 @@ BYTE TAtapiImp::GetSenseData(BYTE out[SENSE_LEN]) const
     }
     std::memcpy(out, commandBlock_->SenseArea, SENSE_LEN);
     return out[2];
+}
+
+SSenseData TAtapiImp::LastSense() const
+{
+    BYTE bytes[SENSE_LEN];
+    GetSenseData(bytes);
+    return DecodeSense(bytes);
 }
 
 void TAtapiImp::PumpMessages()
@@ -249,6 +284,14 @@ TAtapiImp& TDeferredAtapiTransport::Get()
 {
     if (!transport_) transport_ = std::make_unique<TAtapiImp>(std::move(options_));
     return *transport_;
+}
+
+std::string TAtapiImp::AccessProblem() const
+{
+    // Without a provider library the built-in adapter looked for the drives, also when it found
+    // none it could use.
+    if (provider_ == EAspiProvider::Library || !providerRefusal_.empty()) return {};
+    return platform::ScsiPassThrough().AccessProblem();
 }
 
 TAtapiImp& AtapiTransport()

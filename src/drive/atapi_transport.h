@@ -11,11 +11,13 @@
 #include <string>
 
 #include "drive/aspi.h"
+#include "drive/command_record.h"
 #include "drive/drive_index.h"
 #include "platform/clock.h"
 #include "platform/dynamic_library.h"
 #include "platform/os_version.h"
 #include "platform/scoped_override.h"
+#include "platform/sense_data.h"
 
 namespace yfs {
 
@@ -52,6 +54,8 @@ struct STransportOptions {
     std::optional<SAspiEntryPoints> PassThroughEntryPoints;
     // Answers ProviderDeclinesRestart for entry points given above (tests).
     std::function<bool()> DeclinesRestart;
+    // Told of every command the transport sends, the scan's included (the command trace).
+    std::function<void(const SCommandRecord&)> CommandObserver;
 };
 
 class TAtapiImp {
@@ -66,6 +70,13 @@ public:
     BYTE ExecuteCommand(const BYTE command[12], BYTE* buffer, DWORD length, BYTE direction);
     void AbortCommand(SRB_ExecSCSICmd* block);
     BYTE GetSenseData(BYTE out[SENSE_LEN]) const;
+    // The last command's sense data, decoded (not present when there was no command).
+    SSenseData LastSense() const;
+    // The newest command that did not complete with good status, other than TEST UNIT READY
+    // (whose failures are how a drive says it is busy); none since the start or the last clear.
+    const std::optional<SCommandRecord>& LastFailedCommand() const { return lastFailed_; }
+    void ClearLastFailedCommand() { lastFailed_.reset(); }
+    void SetCommandObserver(std::function<void(const SCommandRecord&)> observer) { observer_ = std::move(observer); }
     void PumpMessages();
 
     int DeviceCount() const { return deviceCount_; }
@@ -80,6 +91,9 @@ public:
     // restarted for them (it exports ProviderDeclinesRestartSymbol, answering non-zero). A real
     // provider exports no such thing.
     bool ProviderDeclinesRestart() const;
+    // Why a drive could not be used by the built-in adapter for lack of permission (the node, its
+    // group, what to do); empty when none was refused so, or the drives are a library's.
+    std::string AccessProblem() const;
 
 private:
     int ScanDevices();
@@ -99,6 +113,11 @@ private:
     std::string providerRefusal_;
     std::function<bool()> declinesRestart_;
     platform::SOsVersionInfo osVersionInfo_{};
+    std::function<void(const SCommandRecord&)> observer_;
+    std::optional<SCommandRecord> lastFailed_;
+    std::optional<std::uint64_t> firstCommandMs_;
+
+    void Record(const BYTE command[12], DWORD length, BYTE direction, std::uint64_t startMs, bool timedOut);
 };
 
 inline constexpr const char* ProviderDeclinesRestartSymbol = "YfsProviderDeclinesRestart";

@@ -6,8 +6,6 @@
 
 namespace yfs {
 
-BYTE LastSenseData[SENSE_LEN] = {};
-
 namespace {
 
 constexpr BYTE TestUnitReady[12] = {};

@@ -13,9 +13,6 @@ namespace yfs {
 inline constexpr std::size_t VendorPageBufferSize = 257;
 inline constexpr std::uint32_t CvtBlockBytes = 16384;
 
-// The sense bytes of the last failed command, shared by the drive wait and the flash procedures.
-extern BYTE LastSenseData[SENSE_LEN];
-
 bool IsDriveReady(EDriveIndex drive);
 bool SendCloseTray(EDriveIndex drive);
 bool SendOpenTray(EDriveIndex drive);

@@ -20,8 +20,7 @@ EDriveWait WaitDriveReady(EDriveIndex drive, const SDriveWaitContext& context)
     bool shown = false;
     EDriveWait result = EDriveWait::Ready;
     while (!IsDriveReady(drive)) {
-        AtapiTransport().GetSenseData(LastSenseData);
-        const SSenseData sense = DecodeSense(LastSenseData);
+        const SSenseData sense = AtapiTransport().LastSense();
         if (sense.Key == SenseKeyNotReady && sense.Asc == AscMediumNotPresent) {
             result = EDriveWait::NoMedium;
             break;

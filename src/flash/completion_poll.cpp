@@ -30,9 +30,8 @@ TFlashResult CompletionPoll(SFlashContext& context, EDriveIndex drive, const SCo
             if (poll.PumpMessages) PumpWindowMessages(context);
             return std::nullopt;
         }
-        AtapiTransport().GetSenseData(LastSenseData);
+        const SSenseData sense = AtapiTransport().LastSense();
         if (poll.PumpMessages) PumpWindowMessages(context);
-        const SSenseData sense = DecodeSense(LastSenseData);
         if (sense.Key == SenseKeyNotReady && sense.Asc == AscMediumNotPresent) return std::nullopt;
         if (!sense.Present) {
             // No answer at all: the drive may have dropped off the bus. Test again after a pause,

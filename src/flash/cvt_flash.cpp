@@ -41,8 +41,7 @@ TFlashResult FlashCvtImage(SFlashContext& context, EDriveIndex drive, std::span<
         const std::uint8_t* data = image.data() + std::size_t{i} * CvtBlockBytes;
         // A failure of the last block is no error: drives may reset as they take it.
         if (!SendCvtBlock(drive, data, word1, word2, i, count) && i + 1 < count) {
-            AtapiTransport().GetSenseData(LastSenseData);
-            const SSenseData sense = DecodeSense(LastSenseData);
+            const SSenseData sense = AtapiTransport().LastSense();
             return CvtFailureText(sense.Byte2, sense.Asc, sense.Ascq);
         }
     }

@@ -73,8 +73,7 @@ std::uint8_t* ImagePiece(std::span<std::uint8_t> image, std::size_t offset, std:
 
 bool DriveRefusedLastCommand()
 {
-    AtapiTransport().GetSenseData(LastSenseData);
-    const SSenseData sense = DecodeSense(LastSenseData);
+    const SSenseData sense = AtapiTransport().LastSense();
     return sense.Present && sense.Key == SenseKeyIllegalRequest;
 }
 

@@ -34,8 +34,7 @@ std::span<std::uint8_t> FlashImage(SFlashContext& context);
 std::uint8_t* ImagePiece(std::span<std::uint8_t> image, std::size_t offset, std::size_t count,
                          std::vector<std::uint8_t>& scratch);
 
-// The failed command's sense bytes, kept in LastSenseData: true when the drive refused it
-// outright (ILLEGAL REQUEST).
+// From the failed command's sense: true when the drive refused it outright (ILLEGAL REQUEST).
 bool DriveRefusedLastCommand();
 
 }  // namespace yfs

@@ -7,11 +7,13 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/main_form.h"
 #include "main/console/console_run.h"
+#include "main/display_check.h"
 #include "main/updater_form.h"
 #include "config/payload_image.h"
 #include "config/settings_view.h"
@@ -127,24 +129,37 @@ int PrintStartup()
     return 0;
 }
 
+constexpr const char* UsageText =
+    "usage: yfs-updater [--version | --settings | --startup | --console [switches] [FILE] | --help]\n"
+    "  (no option)  open the updater window\n"
+    "  --version    print the program version and date\n"
+    "  --settings   print the settings this updater starts with\n"
+    "  --startup    start without a window and print what the window would show\n"
+    "  --console [switches] [FILE]\n"
+    "               run the update without a window, asking the questions on the terminal\n"
+    "               (-y answers them); yfs-updater --console --help lists the switches and the\n"
+    "               exit codes\n"
+    "  --help       print this text\n";
+
 int PrintUsage(const char* unknown)
 {
-    std::fprintf(stderr,
-                 "yfs-updater: unknown option %s\n"
-                 "usage: yfs-updater [--version | --settings | --startup | --console [switches] [FILE]]\n"
-                 "  (no option)  open the updater window\n"
-                 "  --version    print the program version and date\n"
-                 "  --settings   print the settings this updater starts with\n"
-                 "  --startup    start without a window and print what the window would show\n"
-                 "  --console [switches] [FILE]\n"
-                 "               run the update without a window, asking the questions on the terminal\n"
-                 "               (-y answers them); yfs-updater --console --help lists the switches\n",
-                 unknown);
+    std::fprintf(stderr, "yfs-updater: unknown option %s\n%s", unknown, UsageText);
     return 2;
+}
+
+int PrintHelp()
+{
+    std::fputs(UsageText, stdout);
+    return 0;
 }
 
 int RunWindow(int argc, char** argv)
 {
+    // Without a display the toolkit would abort; say so and point to the console instead.
+    if (const std::optional<std::string> missing = yfs::MissingDisplay(argc, argv)) {
+        std::fprintf(stderr, "yfs-updater: %s\n", missing->c_str());
+        return 2;
+    }
     // The transport finds the drives once, after the window has taken the instance lock.
     yfs::TDeferredAtapiTransport drives;
     yfs::ui::TQtGuiApplication qt(argc, argv);
@@ -187,6 +202,7 @@ int main(int argc, char** argv)
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) return PrintVersion();
     if (argc == 2 && std::strcmp(argv[1], "--settings") == 0) return PrintSettings();
     if (argc == 2 && std::strcmp(argv[1], "--startup") == 0) return PrintStartup();
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) return PrintHelp();
     if (argc >= 2 && std::strcmp(argv[1], "--console") == 0) return RunConsole(argc, argv);
     // Qt's own options (-platform, -display ...) pass through to the window.
     if (argc >= 2 && std::strncmp(argv[1], "--", 2) == 0) return PrintUsage(argv[1]);

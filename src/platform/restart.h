@@ -1,6 +1,8 @@
 #pragma once
-// Restarting the computer after an update. Tests install a fake; the real call refuses to run
-// when the environment variable CI is set.
+// Restarting the computer after an update. Tests install a fake in the slot; beneath that, the
+// system's restarter never restarts a process that carries the test hook: a function named by
+// TestRestartHookSymbol (int(), non-zero for "restarted"), exported by the test programs and by
+// the library preloaded into the programs the tests start. It then answers in place of the system.
 
 #include <string>
 
@@ -15,7 +17,10 @@ public:
     virtual bool RestartComputer() = 0;
 };
 
-// Asks the system manager to reboot (systemctl reboot, started without a shell).
+inline constexpr const char* TestRestartHookSymbol = "yfs_test_restart_hook";
+
+// Asks the system manager to reboot (systemctl reboot, started without a shell), unless the
+// process carries the test hook.
 class TSystemRestarter final : public IRestarter {
 public:
     bool RestartComputer() override;

@@ -74,6 +74,9 @@ public:
     virtual std::uint32_t GetLastError() = 0;
     // What the letter stands for on this platform, for listings ("/dev/sr0 (/dev/sg1)").
     virtual std::string DeviceName(int letter) = 0;
+    // Why a drive could not be used for lack of permission: the node that refused, its group and
+    // what to do; empty when no open was refused so.
+    virtual std::string AccessProblem() { return {}; }
 };
 
 // The pass-through in use: the machine's own unless a test installed another.

@@ -13,12 +13,21 @@ enum class ETerminalRead { Byte, End, Interrupted };
 // One byte typed, the end of the input, or Ctrl-C pressed while waiting.
 ETerminalRead ReadTerminalByte(int descriptor, char& byte);
 
-// Ctrl-C, for the life of the object: `onInterrupt` runs on every press instead of ending the
-// program. It may run at any moment, on any thread (a signal handler here), so it may only
-// change lock-free atomics and call WriteInterruptNote and EndProgramByInterrupt. One at a time.
+// The signals a console run hears: Ctrl-C, and the requests to end that a session or the system
+// sends (SIGTERM, SIGHUP).
+enum class ESignal { Interrupt, Terminate, HangUp };
+// "Ctrl-C", "SIGTERM", "SIGHUP".
+const char* SignalName(ESignal which);
+// The exit status of a program that stops for the signal: 128 and its number, as the shells have it.
+int SignalExitCode(ESignal which);
+
+// Ctrl-C, SIGTERM and SIGHUP, for the life of the object: `onSignal` runs on each instead of
+// ending the program, and a closed output (SIGPIPE) no longer ends it either: the write fails. It
+// may run at any moment, on any thread (a signal handler here), so it may only change lock-free
+// atomics and call WriteInterruptNote, EndProgramByInterrupt and EndProgramNow. One at a time.
 class TInterruptHook {
 public:
-    explicit TInterruptHook(void (*onInterrupt)());
+    explicit TInterruptHook(void (*onSignal)(ESignal));
     ~TInterruptHook();
     TInterruptHook(const TInterruptHook&) = delete;
     TInterruptHook& operator=(const TInterruptHook&) = delete;
@@ -28,5 +37,7 @@ public:
 void WriteInterruptNote(const char* text);
 // Ends the program as an unhandled Ctrl-C does.
 [[noreturn]] void EndProgramByInterrupt();
+// Ends the program at once with that exit status, without unwinding; from the hook too.
+[[noreturn]] void EndProgramNow(int code);
 
 }  // namespace yfs::platform

@@ -1,5 +1,6 @@
 #include "sim/sim_config.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <optional>
 #include <sstream>
@@ -198,6 +199,15 @@ bool ApplyDriveKey(SDriveEntry& entry, const std::string& key, const std::string
         SFault fault;
         if (!ParseFault(value, key == "never-complete", fault)) return false;
         drive.Faults.push_back(fault);
+    } else if (key == "signal") {
+        // "OP[.FN]:N:NAME": the command a fault names, and the signal (INT, TERM or HUP).
+        const auto colon = value.rfind(':');
+        if (colon == std::string::npos) return false;
+        const std::string name = value.substr(colon + 1);
+        const int number = name == "INT" ? SIGINT : name == "TERM" ? SIGTERM : name == "HUP" ? SIGHUP : 0;
+        SFault at;
+        if (number == 0 || !ParseFault(value.substr(0, colon), false, at)) return false;
+        drive.SignalsAt.emplace_back(at, number);
     } else if (key == "unit-attention") {
         drive.UnitAttentionPending = true;
         if (value != "1" && !ParseSense(value, drive.UnitAttention)) return false;

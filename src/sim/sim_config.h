@@ -40,6 +40,8 @@
 //   fail=5A:1:5/24/00            fail the 1st command 5Ah with that sense
 //   fail=5A.A0:2:3/0C/00         fail the 2nd 5Ah vendor block whose byte 5 is A0h
 //   never-complete=00:2          the 2nd TEST UNIT READY never completes
+//   signal=5A.A0:2:TERM          the process gets SIGTERM as the 2nd 5Ah/A0h block arrives (INT,
+//                                TERM or HUP): a user's Ctrl-C or the system's request to end
 //   unit-attention=1|6/29/00     the first command meets a unit attention (default 6/28/00)
 //   vanish-at=N                  the drive leaves the bus at its Nth command
 //   lying-write=0x1234           a download is stored with the byte at that address inverted

@@ -1,5 +1,8 @@
 #include "sim/sim_drive.h"
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -131,9 +134,12 @@ SCommandOutcome TSimDrive::Execute(const std::uint8_t cdb[12], std::uint8_t* dat
     // Vendor blocks count per function too, for faults that name one.
     const int nthOfFunction = cdb[0] == 0x5A ? ++functionCounts_[function] : 0;
     SCommandOutcome outcome;
-    const auto fault = std::find_if(Faults.begin(), Faults.end(), [&](const SFault& f) {
+    const auto names = [&](const SFault& f) {
         return f.Opcode == cdb[0] && (f.Function ? *f.Function == cdb[5] && f.Nth == nthOfFunction : f.Nth == nth);
-    });
+    };
+    for (const auto& [at, number] : SignalsAt)
+        if (names(at)) ::kill(::getpid(), number);
+    const auto fault = std::find_if(Faults.begin(), Faults.end(), names);
     if (Gone || (VanishAtCommand && total_ >= *VanishAtCommand)) {
         Gone = true;
         outcome = Check({0x02, 0x04, 0x00});

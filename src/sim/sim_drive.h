@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sim/flash/sim_flash_memory.h"
@@ -98,6 +99,10 @@ public:
 
     // Faults.
     std::vector<SFault> Faults;
+    // Signals sent to this process as the command a fault entry names arrives (its sense unused),
+    // before the drive runs it: a user's Ctrl-C, or the system's request to end, at a chosen
+    // moment of a flash.
+    std::vector<std::pair<SFault, int>> SignalsAt;
     // A lying write: the drive accepts a download and stores the byte at this flash address
     // inverted.
     std::optional<std::uint32_t> LyingWriteAddress;

@@ -46,6 +46,13 @@ void TControl::SetEnabled(bool enabled)
     Changed();
 }
 
+bool TControl::AcceptsInput() const
+{
+    for (const TControl* c = this; c != nullptr; c = c->Parent())
+        if (!c->Enabled()) return false;
+    return true;
+}
+
 void TControl::SetCaption(const std::string& caption)
 {
     caption_ = caption;
@@ -89,7 +96,7 @@ std::string TItemsControl::SelectedText() const
 
 void TComboBox::Choose(int index)
 {
-    if (!Enabled()) return;
+    if (!AcceptsInput()) return;
     SetItemIndex(index);
     if (OnChange) OnChange();
 }
@@ -108,7 +115,7 @@ void TEdit::SetText(const std::string& text)
 
 void TBitBtn::Click()
 {
-    if (Enabled() && Visible() && OnClick) OnClick();
+    if (AcceptsInput() && Visible() && OnClick) OnClick();
 }
 
 void TCheckBox::SetChecked(bool checked)
@@ -120,7 +127,7 @@ void TCheckBox::SetChecked(bool checked)
 
 void TCheckBox::Click()
 {
-    if (!Enabled()) return;
+    if (!AcceptsInput()) return;
     SetChecked(!checked_);
     if (OnClick) OnClick();
 }
@@ -147,6 +154,7 @@ void TStatusBar::SetPanelText(std::size_t panel, const std::string& text)
 TMenuItem& TMainMenu::Add(std::string name, std::string caption)
 {
     items_.push_back(std::make_unique<TMenuItem>(std::move(name), std::move(caption)));
+    items_.back()->Owner = owner_;
     return *items_.back();
 }
 

@@ -53,6 +53,9 @@ public:
     void SetVisible(bool visible);
     bool Enabled() const { return enabled_; }
     void SetEnabled(bool enabled);
+    // Whether the user can use the control now: it and every control it stands in are enabled.
+    // A disabled window (the form during an update run) takes no input at all.
+    bool AcceptsInput() const;
     const std::string& Caption() const { return caption_; }
     void SetCaption(const std::string& caption);
 
@@ -203,18 +206,23 @@ public:
     bool Checked = false;
     int Tag = 0;
     TNotifyEvent OnClick;
+    // The window the item's menu belongs to: a disabled window takes no menu command.
+    const TControl* Owner = nullptr;
+    // A user's click: runs the command of a shown item of a window that takes input.
     void Click()
     {
-        if (Visible && OnClick) OnClick();
+        if (Visible && OnClick && (Owner == nullptr || Owner->AcceptsInput())) OnClick();
     }
 };
 
 class TMainMenu {
 public:
+    explicit TMainMenu(const TControl* owner = nullptr) : owner_(owner) {}
     TMenuItem& Add(std::string name, std::string caption);
     const std::vector<std::unique_ptr<TMenuItem>>& Items() const { return items_; }
 
 private:
+    const TControl* owner_;
     std::vector<std::unique_ptr<TMenuItem>> items_;
 };
 
@@ -234,7 +242,7 @@ public:
     void SetClientSize(int width, int height);
     // Stacks the visible top-aligned children from the top of their parent, as the window does.
     void Realign();
-    TMainMenu Menu;
+    TMainMenu Menu{this};
 };
 
 }  // namespace yfs::ui

@@ -4,9 +4,16 @@
 
 namespace yfs::ui {
 
+void TScriptedApplication::ProcessPaintMessages()
+{
+    ++PaintPumps;
+    if (Pumped) Pumped();
+}
+
 void TScriptedApplication::ProcessMessages()
 {
     ++Pumps;
+    if (Pumped) Pumped();
     while (!PendingInput.empty()) {
         auto input = std::move(PendingInput.front());
         PendingInput.pop_front();

@@ -23,7 +23,7 @@ struct SShownBox {
 class TScriptedApplication final : public IApplication {
 public:
     void ProcessMessages() override;
-    void ProcessPaintMessages() override { ++PaintPumps; }
+    void ProcessPaintMessages() override;
     int MessageBox(const std::string& text, const std::string& caption, unsigned flags, bool owned) override;
     void ShowMessage(const std::string& text) override;
     bool Execute(TFileDialog& dialog) override;
@@ -41,6 +41,9 @@ public:
     // Input the user gives while the window works (a click, say): each is dispatched by the next
     // ProcessMessages, never by ProcessPaintMessages.
     std::deque<std::function<void()>> PendingInput;
+    // Called at every pump of either kind, before any input is dispatched: where the console's
+    // run hears that it is to end.
+    std::function<void()> Pumped;
     // Titles that count as a running instance for ActivateRunningInstance.
     std::vector<std::string> RunningInstances;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/os_version.h"
@@ -148,6 +149,83 @@ TEST_F(UpdateRun, DiscInAClosedTrayIsTakenOutThenTheDriveIsFlashedAndVerified)
     EXPECT_EQ(Restarter.Restarts, 1);
     EXPECT_EQ(form.LastUpdateOutcome, TMainForm::EUpdateOutcome::Complete);
     ExpectUnlocked(form);
+}
+
+// The restart is asked of the system, and its answer counts: a refused restart is told in a box
+// after the question (the user believes the computer restarts), a requested one says nothing more.
+TEST_F(UpdateRun, ARefusedRestartIsToldInABox)
+{
+    sim::TSimDrive& drive = MakerDrive();
+    TMainForm& form = Open();
+    drive.FirmwareChecksum = form.ImageCheckSum;
+    drive.DiscInTray = false;
+    Restarter.Refuses = true;
+    Start(form);
+    EXPECT_EQ(Restarter.Restarts, 1);
+    ASSERT_EQ(AskedTexts(), (std::vector<std::string>{Restart,
+                                                      "The computer was not restarted: the system refused the "
+                                                      "restart. Please restart the computer yourself."}));
+    EXPECT_EQ(Asked[1].Caption, "Check");
+    EXPECT_EQ(Asked[1].Flags, static_cast<unsigned>(ui::MB_OK | ui::MB_ICONWARNING));
+    EXPECT_EQ(form.LastUpdateOutcome, TMainForm::EUpdateOutcome::Complete);
+    EXPECT_EQ(form.LastRestartOutcome, TMainForm::ERestartOutcome::Failed);
+    ExpectUnlocked(form);
+
+    Asked.clear();
+    Restarter.Refuses = false;
+    Start(form);
+    EXPECT_EQ(Restarter.Restarts, 2);
+    EXPECT_EQ(AskedTexts(), std::vector<std::string>{Restart});
+    EXPECT_EQ(form.LastRestartOutcome, TMainForm::ERestartOutcome::Requested);
+
+    // Answered No: nothing asked of the system.
+    Asked.clear();
+    app_.Answer = [](const ui::SShownBox& box) { return (box.Flags & 0x0F) == ui::MB_YESNO ? ui::IDNO : ui::IDOK; };
+    Start(form);
+    EXPECT_EQ(Restarter.Restarts, 2);
+    EXPECT_EQ(form.LastRestartOutcome, TMainForm::ERestartOutcome::None);
+}
+
+// Input the user gives while the run goes on is dispatched by the run's own pumps, and reaches no
+// handler: every menu item, Verify, the selector, Load, Start and Exit. The run ends exactly as
+// the same run without it.
+TEST_F(UpdateRun, InputDispatchedDuringTheRunReachesNoHandler)
+{
+    sim::TSimDrive& first = MakerDrive();
+    sim::TSimDrive& second = MakerDrive();
+    TMainForm& form = Open();
+    for (sim::TSimDrive* drive : {&first, &second}) {
+        drive->FirmwareChecksum = form.ImageCheckSum;
+        drive->DiscInTray = false;
+    }
+    ASSERT_EQ(form.MatchedDrives.size(), 2u);
+    auto run = [&] {
+        Asked.clear();
+        const int before[2] = {first.CommandCount(0x5A), second.CommandCount(0x5A)};
+        Start(form);
+        return std::make_tuple(Logged, AskedTexts(), first.CommandCount(0x5A) - before[0],
+                               second.CommandCount(0x5A) - before[1], form.Silent, form.Verify,
+                               form.EraseReservedBlocks, form.EraseUnusedBlocks, form.SelDevice.ItemIndex());
+    };
+    const auto plain = run();
+    ASSERT_EQ(std::get<0>(plain).back(), "All Complete!");
+    ASSERT_GT(std::get<2>(plain), 0);
+
+    for (const auto& item : form.Menu.Items()) app_.PendingInput.push_back([&item] { item->Click(); });
+    app_.PendingInput.push_back([&form] { form.check_verify.Click(); });
+    app_.PendingInput.push_back([&form] { form.SelDevice.Choose(1); });
+    app_.PendingInput.push_back([&form] { form.BitBtn1.Click(); });
+    app_.PendingInput.push_back([&form] { form.BitBtn2.Click(); });
+    app_.PendingInput.push_back([&form] { form.BitBtn4.Click(); });
+    const auto clicked = run();
+    EXPECT_TRUE(app_.PendingInput.empty()) << "the run's pumps dispatched the input";
+    EXPECT_EQ(clicked, plain);
+    EXPECT_EQ(Restarter.Restarts, 2);
+    ExpectUnlocked(form);
+
+    // After the run the same input works.
+    form.check_verify.Click();
+    EXPECT_FALSE(form.Verify);
 }
 
 TEST_F(UpdateRun, OpenEmptyTrayIsClosedWithoutAQuestionAndSilentModeHidesTheRunsOwnLines)

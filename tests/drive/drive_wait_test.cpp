@@ -48,7 +48,7 @@ TEST_F(DriveWaitTest, ReadyNoMediumAndBecomingReady)
     EXPECT_EQ(WaitDriveReady(0, {}), EDriveWait::NoMedium);
     EXPECT_EQ(Sim.Clock.NowMs(), start);
     EXPECT_EQ(empty.CommandCount(0x00), 1);
-    EXPECT_EQ(LastSenseData[12], 0x3A);
+    EXPECT_EQ(AtapiTransport().LastSense().Asc, 0x3A);
 
     // Becoming ready three times: four tests and three pauses of 200 ms.
     start = Sim.Clock.NowMs();

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -130,6 +131,7 @@ struct SDrive {
     std::uint32_t FlashSize = 0;
     bool ChecksumPage = false;
     std::string Fault;
+    std::vector<std::string> Signals;  // the plug-in's signal= keys
 };
 
 class ConsoleRoad : public ::testing::Test {
@@ -164,9 +166,11 @@ protected:
 
     // The drives beside the updater, each flashing drive starting from the old firmware (1.07)
     // with its flash file not yet written. No disc, so no tray moves.
-    void Drives(const std::vector<SDrive>& drives)
+    // The plug-in declines the restart (the demo's way) unless `declineRestart` is false: then the
+    // updater asks its restarter, which in a program a test starts is the preloaded test hook.
+    void Drives(const std::vector<SDrive>& drives, bool declineRestart = true)
     {
-        std::string ini = "decline-restart=1\n";
+        std::string ini = declineRestart ? "decline-restart=1\n" : "";
         for (std::size_t i = 0; i < drives.size(); ++i) {
             const SDrive& d = drives[i];
             ini += "[drive]\naddress=" + d.Address + "\ndisc=0\n";
@@ -182,6 +186,7 @@ protected:
                    "\nflash-init=" + old + "\nflash-file=" + FlashFile(i).filename().string() + "\n";
             if (d.ChecksumPage) ini += "capability=11\n";
             if (!d.Fault.empty()) ini += "fail=" + d.Fault + "\n";
+            for (const std::string& signal : d.Signals) ini += "signal=" + signal + "\n";
         }
         std::ofstream(app_ / "wnaspi32-sim.ini") << ini;
     }
@@ -191,14 +196,14 @@ protected:
         return app_ / ("drive" + std::to_string(section) + ".bin");
     }
 
-    SProcessResult Console(const std::vector<std::string>& arguments) const
+    SProcessResult Console(const std::vector<std::string>& arguments, bool outputClosed = false) const
     {
         std::string asan = "ASAN_OPTIONS=verify_asan_link_order=0";
         if (const char* options = std::getenv("ASAN_OPTIONS")) asan += std::string(":") + options;
         std::vector<std::string> argv{"/usr/bin/env", std::string("LD_PRELOAD=") + INSTANT_SLEEP_PATH, asan,
                                       (app_ / "yfs-updater").string(), "--console"};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
-        return RunProcess(argv);
+        return RunProcess(argv, outputClosed);
     }
 
     // The revision each drive reports now, by drive index, as yfs-tool beside the same plug-in
@@ -402,6 +407,7 @@ TEST_F(ConsoleRoad, JsonSummaryMatchesTheRun)
             {"outcome", c.Outcome},
             {"failure", c.Failure},
             {"verified", c.ExitCode == 0},
+            {"restart", "no"},
             {"exitCode", c.ExitCode},
             {"log", logLines},
         };
@@ -409,6 +415,212 @@ TEST_F(ConsoleRoad, JsonSummaryMatchesTheRun)
         const auto& log = summary.value("log", nlohmann::json::array());
         EXPECT_EQ(std::find(log.begin(), log.end(), "All Complete!") != log.end(), c.ExitCode == 0) << run.Err;
         EXPECT_EQ(Revisions(), (std::vector<std::string>{"1.41", c.ExitCode == 0 ? "1.08" : "1.07"}));
+    }
+}
+
+// The restart answered Yes (--restart) is asked of the system; one it refuses is told on standard
+// error and in the summary, and the run stays a success. The demo's simulated drives restart
+// nothing and say so. (The system here is the test hook preloaded into the updater: it refuses.)
+TEST_F(ConsoleRoad, ARefusedRestartIsToldOnStandardErrorAndInTheSummary)
+{
+    const TBytes image = CarriedImage(4, RawImage("1.08", 3, 0x40000));
+    Updater(Container(4, image));
+    const std::string refused = "The computer was not restarted: the system refused the restart. Please restart "
+                                "the computer yourself.";
+    struct SCase {
+        const char* What;
+        bool DeclineRestart;
+        std::vector<std::string> Arguments;
+        std::string Restart;
+    };
+    const SCase cases[] = {
+        {"restart refused", false, {"-y", "--restart", "--json"}, "failed"},
+        {"simulated drives", true, {"-y", "--restart", "--json"}, "simulated"},
+        {"answered No", false, {"-y", "--json"}, "no"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        Drives({{"0:0:0", "4", 0x40000, true}}, c.DeclineRestart);
+        const SProcessResult run = Console(c.Arguments);
+        EXPECT_EQ(run.ExitCode, 0) << run.Out << run.Err;
+        const nlohmann::json summary = nlohmann::json::parse(run.Out, nullptr, false);
+        ASSERT_TRUE(summary.is_object()) << run.Out;
+        EXPECT_EQ(summary.value("outcome", ""), "complete");
+        EXPECT_EQ(summary.value("restart", ""), c.Restart);
+        EXPECT_EQ(summary.value("verified", false), true);
+        const bool told = c.Restart == "failed";
+        EXPECT_EQ(Has(run.Err, "\nyfs-updater --console: " + refused + "\n"), told) << run.Err;
+        EXPECT_EQ(Has(run.Err, "\nbox: Check: " + refused + "\n"), told) << run.Err;
+        EXPECT_EQ(Revisions(), std::vector<std::string>{"1.08"});
+    }
+}
+
+// A closed output is no reason to stop a flash (`yfs-updater --console -y | head`): the run goes
+// on to its verification and its exit code, the drive flashed.
+TEST_F(ConsoleRoad, AClosedOutputDoesNotStopTheFlash)
+{
+    const TBytes image = CarriedImage(4, RawImage("1.08", 3, 0x40000));
+    Updater(Container(4, image));
+    for (const bool json : {false, true}) {
+        SCOPED_TRACE(json ? "--json" : "plain");
+        Drives({{"0:0:0", "4", 0x40000, true}});
+        std::vector<std::string> arguments{"-y"};
+        if (json) arguments.push_back("--json");
+        const SProcessResult run = Console(arguments, true);
+        EXPECT_EQ(run.Signal, 0);
+        EXPECT_EQ(run.ExitCode, 0) << run.Err;
+        // Under --json the run's lines are on standard error, which is still open.
+        if (json) {
+            EXPECT_TRUE(Has(run.Err, "\nlog: Verification finished\nlog: All Complete!\n")) << run.Err;
+        } else {
+            EXPECT_EQ(run.Err, "");
+        }
+        EXPECT_EQ(BytesDiffering(ReadFile(FlashFile(0)), image), 0u);
+        EXPECT_EQ(Revisions(), std::vector<std::string>{"1.08"});
+    }
+}
+
+// SIGTERM and SIGHUP: before the flash they stop the run with nothing written (128 + the signal's
+// number); during the flash they are held: the flash and its verification go on, and the run then
+// ends without asking more (the restart --restart would answer Yes is answered No).
+TEST_F(ConsoleRoad, RequestsToEndStopBeforeTheFlashAndWaitForItsEnd)
+{
+    const TBytes image = CarriedImage(4, RawImage("1.08", 3, 0x40000));
+    Updater(Container(4, image));
+    struct SCase {
+        const char* Name;
+        std::string Signal;
+        int ExitCode;
+        bool Flashed;
+        std::string Note;
+        std::string Complaint;
+    };
+    const SCase cases[] = {
+        {"TERM before the flash", "00:1:TERM", 143, false, "\nyfs-updater: SIGTERM: stopping before the flash begins\n",
+         "stopped by SIGTERM before the flash began: nothing was written to the drive"},
+        {"HUP before the flash", "00:1:HUP", 129, false, "\nyfs-updater: SIGHUP: stopping before the flash begins\n",
+         "stopped by SIGHUP before the flash began: nothing was written to the drive"},
+        {"TERM during the flash", "5A.A0:2:TERM", 0, true,
+         "\nyfs-updater: SIGTERM during the flash: the update goes on, and the program ends once the flash and its "
+         "verification are over\n",
+         "SIGTERM came during the flash: the run went on to its end, and the program ends now"},
+        {"HUP during the flash", "5A.A0:2:HUP", 0, true,
+         "\nyfs-updater: SIGHUP during the flash: the update goes on, and the program ends once the flash and its "
+         "verification are over\n",
+         "SIGHUP came during the flash: the run went on to its end, and the program ends now"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        SDrive drive{"0:0:0", "4", 0x40000, true};
+        drive.Signals = {c.Signal};
+        Drives({drive}, false);
+        const SProcessResult run = Console({"-y", "--restart", "--json"});
+        EXPECT_EQ(run.Signal, 0);
+        EXPECT_EQ(run.ExitCode, c.ExitCode) << run.Err;
+        EXPECT_TRUE(Has(run.Err, c.Note)) << run.Err;
+        EXPECT_TRUE(Has(run.Err, "\nyfs-updater --console: " + c.Complaint + "\n")) << run.Err;
+        const nlohmann::json summary = nlohmann::json::parse(run.Out, nullptr, false);
+        ASSERT_TRUE(summary.is_object()) << run.Out;
+        EXPECT_EQ(summary.value("outcome", ""), c.Flashed ? "complete" : "stopped");
+        EXPECT_EQ(summary.value("verified", false), c.Flashed);
+        EXPECT_EQ(summary.value("restart", ""), "no");
+        EXPECT_EQ(summary.value("exitCode", -1), c.ExitCode);
+        EXPECT_EQ(Has(run.Err, "\nlog: Verification finished\n"), c.Flashed) << run.Err;
+        EXPECT_EQ(Has(run.Err, "reboot your system. -> No\n"), c.Flashed) << run.Err;
+        EXPECT_EQ(Revisions(), std::vector<std::string>{c.Flashed ? "1.08" : "1.07"});
+    }
+}
+
+// A second Ctrl-C during the flash stops it at its next pause, here the completion poll after the
+// commit. The program ends with its own exit code (4, not the 130 of a safe stop before any
+// write), without the verification, and the summary still says what happened.
+TEST_F(ConsoleRoad, ASecondCtrlCDuringTheFlashExitsFourWithTheSummary)
+{
+    Updater(Container(4, CarriedImage(4, RawImage("1.08", 3, 0x40000))));
+    SDrive drive{"0:0:0", "4", 0x40000, true};
+    drive.Signals = {"5A.A0:2:INT", "5A.A0:5:INT"};  // the second of four data writes, then the commit
+    Drives({drive});
+    const SProcessResult run = Console({"-y", "--json"});
+    EXPECT_EQ(run.Signal, 0);
+    EXPECT_EQ(run.ExitCode, 4) << run.Err;
+    const std::string failure = "interrupted by Ctrl-C during the flash: the drive may hold an incomplete firmware; "
+                                "run the update again before the drive is switched off";
+    EXPECT_TRUE(Has(run.Err, "stopping now may damage the drive")) << run.Err;
+    EXPECT_TRUE(Has(run.Err, "\nyfs-updater: stopping the flash at its next pause")) << run.Err;
+    EXPECT_TRUE(Has(run.Err, "\nyfs-updater --console: " + failure + "\n")) << run.Err;
+    EXPECT_TRUE(run.Err.ends_with("\noutcome: interrupted during the flash\n")) << run.Err;
+    EXPECT_FALSE(Has(run.Err, "Verification finished")) << run.Err;
+    EXPECT_FALSE(Has(run.Err, "All Complete!")) << run.Err;
+    ASSERT_TRUE(run.Out.ends_with("}\n")) << run.Out;
+    EXPECT_EQ(run.Out.find('\n'), run.Out.size() - 1) << run.Out;
+    const nlohmann::json summary = nlohmann::json::parse(run.Out, nullptr, false);
+    ASSERT_TRUE(summary.is_object()) << run.Out;
+    EXPECT_EQ(summary.value("outcome", ""), "interrupted during the flash");
+    EXPECT_EQ(summary.value("failure", nlohmann::json()), failure);
+    EXPECT_EQ(summary.value("exitCode", -1), 4);
+    EXPECT_EQ(summary.value("verified", true), false);
+    const auto log = summary.value("log", nlohmann::json::array());
+    EXPECT_NE(std::find(log.begin(), log.end(), "Flashing is processing..."), log.end()) << run.Out;
+
+    // A third Ctrl-C before that pause ends the program at once, with the same exit code: here
+    // during the data writes, so nothing is committed and the drive keeps its old firmware.
+    fs::remove(FlashFile(0));
+    drive.Signals = {"5A.A0:2:INT", "5A.A0:3:INT", "5A.A0:4:INT"};
+    Drives({drive});
+    const SProcessResult third = Console({"-y", "--json"});
+    EXPECT_EQ(third.Signal, 0);
+    EXPECT_EQ(third.ExitCode, 4) << third.Err;
+    EXPECT_TRUE(Has(third.Err, "\nyfs-updater: stopping the flash at its next pause")) << third.Err;
+    EXPECT_FALSE(fs::exists(FlashFile(0)));
+    EXPECT_EQ(Revisions(), std::vector<std::string>{"1.07"});
+}
+
+// A drive the user may not open (its SCSI generic node refuses reading and writing): the window's
+// box and the console name the node and its group instead of a mismatch, and the run exits 1
+// (not 3, no fitting drive); yfs-tool drives fails with the same reason.
+TEST_F(ConsoleRoad, ADriveTheUserMayNotOpenIsNamedWithItsNodeAndGroup)
+{
+    Updater(Container(4, RawImage("1.08", 3, 0x40000)));
+    fs::remove(app_ / "WNASPI32.DLL");  // the built-in adapter, on the preloaded /dev/sr0
+    fs::create_directories(dir_ / "sysfs" / "sg0");
+    gid_t gid = 0;
+    std::string group = "root";
+    if (const ::group* cdrom = ::getgrnam("cdrom")) {
+        gid = cdrom->gr_gid;
+        group = cdrom->gr_name;
+    }
+    const std::vector<std::string> environment{
+        "/usr/bin/env", std::string("LD_PRELOAD=") + DENIED_DRIVE_PATH + ":" + INSTANT_SLEEP_PATH,
+        "ASAN_OPTIONS=verify_asan_link_order=0", "YFS_TEST_DRIVE_GID=" + std::to_string(gid),
+        "YFS_TEST_DRIVE_SG_DIR=" + (dir_ / "sysfs").string()};
+    auto run = [&](std::vector<std::string> program) {
+        std::vector<std::string> argv = environment;
+        argv.insert(argv.end(), program.begin(), program.end());
+        return RunProcess(argv);
+    };
+    const std::string why = "No permission to use the drive: /dev/sg0 (group " + group +
+                            ") cannot be opened for reading and writing. Add the user to the group " + group +
+                            " and log in again, or run as root.";
+
+    const SProcessResult json = run({(app_ / "yfs-updater").string(), "--console", "-y", "--json"});
+    EXPECT_EQ(json.ExitCode, 1) << json.Err;
+    EXPECT_TRUE(Has(json.Err, "\nbox: Error: " + why + "\n")) << json.Err;
+    EXPECT_TRUE(Has(json.Err, "\nyfs-updater --console: nothing to flash: " + why + "\n")) << json.Err;
+    const nlohmann::json summary = nlohmann::json::parse(json.Out, nullptr, false);
+    ASSERT_TRUE(summary.is_object()) << json.Out;
+    EXPECT_EQ(summary.value("failure", nlohmann::json()), why);
+    EXPECT_EQ(summary.value("exitCode", 0), 1);
+
+    const SProcessResult plain = run({(app_ / "yfs-updater").string(), "--console", "-y"});
+    EXPECT_EQ(plain.ExitCode, 1) << plain.Out << plain.Err;
+    EXPECT_TRUE(Has(plain.Err, "yfs-updater --console: nothing to flash: " + why + "\n")) << plain.Err;
+
+    for (const bool listJson : {false, true}) {
+        std::vector<std::string> tool{(app_ / "yfs-tool").string(), "drives"};
+        if (listJson) tool.push_back("--json");
+        const SProcessResult drives = run(tool);
+        EXPECT_EQ(drives.ExitCode, 1) << drives.Out << drives.Err;
+        EXPECT_TRUE(Has(drives.Err, "yfs-tool drives: " + why + "\n")) << drives.Err;
     }
 }
 

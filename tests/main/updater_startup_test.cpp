@@ -11,6 +11,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "support/firmware_fixtures.h"
 #include "support/run_process.h"
@@ -160,6 +161,56 @@ TEST_F(PackagedUpdater, StartupViewDoesNotRunBesideARunningInstanceNorOnARefused
     EXPECT_EQ(refused.Err.find("another instance"), std::string::npos) << refused.Err;
     EXPECT_EQ(refused.Out.find("caption:"), std::string::npos) << refused.Out;
     EXPECT_FALSE(fs::exists(dir_ / "elsewhere"));
+}
+
+// Without a display the window cannot open: the updater says so and points to the console
+// instead of aborting inside the toolkit (exit 2); --help prints the usage on standard output.
+TEST(UpdaterWithoutDisplay, SaysSoAndPointsToTheConsole)
+{
+    const std::vector<std::string> noDisplay{"/usr/bin/env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u",
+                                             "QT_QPA_PLATFORM"};
+    struct SCase {
+        const char* What;
+        std::vector<std::string> Before;  // further environment
+        std::vector<std::string> Arguments;
+        std::string Why;
+    };
+    const SCase cases[] = {
+        {"no option", {}, {}, "neither DISPLAY nor WAYLAND_DISPLAY is set"},
+        {"-h", {}, {"-h"}, "neither DISPLAY nor WAYLAND_DISPLAY is set"},
+        {"X11 asked for", {"QT_QPA_PLATFORM=xcb"}, {}, "the platform \"xcb\" cannot draw here"},
+        {"Wayland asked for on the command line", {}, {"-platform", "wayland"},
+         "the platform \"wayland\" cannot draw here"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        std::vector<std::string> argv = noDisplay;
+        argv.insert(argv.end(), c.Before.begin(), c.Before.end());
+        argv.push_back(YFS_UPDATER_PATH);
+        argv.insert(argv.end(), c.Arguments.begin(), c.Arguments.end());
+        const auto run = RunProcess(argv);
+        EXPECT_EQ(run.ExitCode, 2) << run.Err;
+        EXPECT_EQ(run.Out, "");
+        EXPECT_EQ(run.Err, "yfs-updater: there is no display to open the window on (" + c.Why +
+                               "): run the update without a window with `yfs-updater --console` (`yfs-updater "
+                               "--console --help` lists its switches)\n");
+    }
+
+    std::vector<std::string> help = noDisplay;
+    help.insert(help.end(), {YFS_UPDATER_PATH, "--help"});
+    const auto usage = RunProcess(help);
+    EXPECT_EQ(usage.ExitCode, 0) << usage.Err;
+    EXPECT_EQ(usage.Err, "");
+    EXPECT_TRUE(usage.Out.starts_with("usage: yfs-updater [--version | --settings | --startup | --console [switches] "
+                                      "[FILE] | --help]\n  (no option)  open the updater window\n"))
+        << usage.Out;
+    EXPECT_NE(usage.Out.find("\n  --console [switches] [FILE]\n"), std::string::npos) << usage.Out;
+
+    std::vector<std::string> unknown = noDisplay;
+    unknown.insert(unknown.end(), {YFS_UPDATER_PATH, "--helpme"});
+    const auto refused = RunProcess(unknown);
+    EXPECT_EQ(refused.ExitCode, 2);
+    EXPECT_TRUE(refused.Err.starts_with("yfs-updater: unknown option --helpme\nusage: yfs-updater ")) << refused.Err;
 }
 
 }  // namespace

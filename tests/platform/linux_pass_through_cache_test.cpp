@@ -47,6 +47,7 @@ public:
     std::vector<int> OpenErrors;         // errno for the next opens, 0 to succeed
     std::vector<SAnswer> Answers;        // for the next SG_IO calls, then good
     std::vector<int> DriveTypes{2};      // CD-ROM letters (for the adapter)
+    std::string Group = "cdrom";         // the group every node belongs to
     BYTE InquiryTag = 'A';
 
     // Descriptors open now: opened and not closed.
@@ -60,6 +61,7 @@ public:
     }
 
 protected:
+    std::string NodeGroup(const std::string&) override { return Group; }
     std::string FindCommandNode(int letter) override
     {
         ++Lookups[letter];
@@ -196,9 +198,14 @@ TEST(LinuxPassThroughCache, AReadOnlyHandleIsNeverServedFromAReadWriteDescriptor
     // Refused for writing (no write permission): the read-only descriptor still serves reading,
     // the node is not looked up again, and the refusal is no read-write descriptor.
     TFakeNodes refused;
+    EXPECT_EQ(refused.AccessProblem(), "");
     refused.OpenErrors = {EACCES};
     EXPECT_EQ(refused.OpenDrive(2, ReadWrite), INVALID_HANDLE_VALUE);
     EXPECT_EQ(refused.GetLastError(), ERROR_ACCESS_DENIED);
+    // The refusal is kept for the user, with the node and its group.
+    EXPECT_EQ(refused.AccessProblem(), "No permission to use the drive: /dev/sg0 (group cdrom) cannot be opened for "
+                                       "reading and writing. Add the user to the group cdrom and log in again, or run "
+                                       "as root.");
     ASSERT_TRUE(OpenUseClose(refused, 2, GENERIC_READ, &readOnly));
     refused.OpenErrors = {EACCES};
     EXPECT_EQ(refused.OpenDrive(2, ReadWrite), INVALID_HANDLE_VALUE);

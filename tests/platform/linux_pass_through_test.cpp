@@ -163,18 +163,20 @@ TEST(LinuxPassThrough, InvalidHandleNeverReachesTheKernel)
     EXPECT_EQ(sg.Seen.interface_id, 0);
 }
 
-// Ctrl-C while the drive has a command: the SCSI generic driver would stop waiting and fail the
-// call with the command still running in the drive, so the signal waits until the drive answers.
+// Ctrl-C, SIGTERM or SIGHUP while the drive has a command: the SCSI generic driver would stop
+// waiting and fail the call with the command still running in the drive, so the signal waits
+// until the drive answers.
 volatile std::sig_atomic_t interrupts = 0;
 
 class TInterruptedSgIo final : public TLinuxScsiPassThrough {
 public:
+    explicit TInterruptedSgIo(int signal) : signal_(signal) {}
     int HeardDuringTheCommand = -1;
 
 protected:
     int SubmitSgIo(int, sg_io_hdr_t& io) override
     {
-        std::raise(SIGINT);
+        std::raise(signal_);
         HeardDuringTheCommand = interrupts;
         io.status = 0;
         io.host_status = 0;
@@ -183,25 +185,31 @@ protected:
         io.sb_len_wr = 0;
         return 0;
     }
+
+private:
+    int signal_;
 };
 
-TEST(LinuxPassThrough, CtrlCWaitsUntilTheDriveHasAnswered)
+TEST(LinuxPassThrough, CtrlCAndRequestsToEndWaitUntilTheDriveHasAnswered)
 {
-    struct sigaction counting {};
-    counting.sa_handler = [](int) { interrupts = interrupts + 1; };
-    sigemptyset(&counting.sa_mask);
-    struct sigaction previous {};
-    ASSERT_EQ(sigaction(SIGINT, &counting, &previous), 0);
-    interrupts = 0;
-    TInterruptedSgIo passThrough;
-    std::vector<std::uint8_t> data(40002, 0x5A);
-    SCSI_PASS_THROUGH_DIRECT_WITH_SENSE r = Request(SCSI_IOCTL_DATA_OUT, 40002, data.data());
-    const bool ok = passThrough.DeviceIoControl(3, r);
-    const int heardAfter = interrupts;
-    sigaction(SIGINT, &previous, nullptr);
-    EXPECT_TRUE(ok);
-    EXPECT_EQ(passThrough.HeardDuringTheCommand, 0);
-    EXPECT_EQ(heardAfter, 1);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        struct sigaction counting {};
+        counting.sa_handler = [](int) { interrupts = interrupts + 1; };
+        sigemptyset(&counting.sa_mask);
+        struct sigaction previous {};
+        ASSERT_EQ(sigaction(signal, &counting, &previous), 0);
+        interrupts = 0;
+        TInterruptedSgIo passThrough(signal);
+        std::vector<std::uint8_t> data(40002, 0x5A);
+        SCSI_PASS_THROUGH_DIRECT_WITH_SENSE r = Request(SCSI_IOCTL_DATA_OUT, 40002, data.data());
+        const bool ok = passThrough.DeviceIoControl(3, r);
+        const int heardAfter = interrupts;
+        sigaction(signal, &previous, nullptr);
+        EXPECT_TRUE(ok);
+        EXPECT_EQ(passThrough.HeardDuringTheCommand, 0);
+        EXPECT_EQ(heardAfter, 1);
+    }
 }
 
 }  // namespace

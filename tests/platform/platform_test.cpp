@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <spawn.h>
+
+#include <cerrno>
 #include <thread>
 
 #include "platform/clock.h"
@@ -7,6 +10,9 @@
 #include "platform/restart.h"
 #include "platform/single_instance.h"
 #include "support/form_fixture.h"
+#include "support/test_restart_hook.h"
+
+extern char** environ;
 
 namespace yfs::platform {
 namespace {
@@ -73,11 +79,19 @@ TEST(OsVersion, NtFamilyUnlessForced)
     EXPECT_EQ(info.dwPlatformId, VER_PLATFORM_WIN32_NT);
 }
 
-TEST(Restart, RealRestartIsRefusedUnderCi)
+TEST(Restart, TheSystemRestarterAsksTheTestHookAndNeverTheMachine)
 {
-    // The tests run with CI set; the real restarter must refuse without touching the machine.
-    ASSERT_NE(std::getenv("CI"), nullptr);
+    // Whatever the environment says, a test program's restart goes to its hook, which refuses.
+    ::unsetenv("CI");
+    const int before = test::TestRestartHookCalls();
     EXPECT_FALSE(TSystemRestarter().RestartComputer());
+    EXPECT_EQ(test::TestRestartHookCalls(), before + 1);
+    // And should the hook be missed, systemctl cannot be started from a test program.
+    pid_t pid = 0;
+    char program[] = "/bin/systemctl";
+    char verb[] = "reboot";
+    char* argv[] = {program, verb, nullptr};
+    EXPECT_EQ(::posix_spawn(&pid, program, nullptr, nullptr, argv, environ), EPERM);
 }
 
 }  // namespace

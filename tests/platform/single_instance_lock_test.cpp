@@ -141,34 +141,40 @@ TEST_F(LockDirectory, PlantedLockFilesAreRefused)
     ASSERT_TRUE(OpenPrivateDirectory(dir_, me_));
     const std::string lockFile = dir_ + "/yfs-updater.lock";
     const std::string target = parent_ + "/chosen-by-attacker";
-
-    // A symbolic link where the lock file goes: the updater creates nothing where it points.
-    fs::create_symlink(target, lockFile);
-    TSingleInstanceLock lock;
-    ::testing::internal::CaptureStderr();
-    EXPECT_FALSE(lock.AcquireIn(dir_, me_, "yfs-updater"));
-    EXPECT_NE(::testing::internal::GetCapturedStderr().find("symbolic link"), std::string::npos);
-    EXPECT_TRUE(lock.Refused());
-    EXPECT_EQ(LastLockRefusal(), lock.Refusal()) << "what the program tells apart from another instance";
+    struct Case {
+        const char* Attack;
+        std::function<void()> Plant;
+        const char* Reason;
+    };
+    const Case cases[] = {
+        // The updater creates nothing where the link points.
+        {"symbolic link", [&] { fs::create_symlink(target, lockFile); }, "symbolic link"},
+        // Refused at once: the updater does not block on it.
+        {"FIFO", [&] { ASSERT_EQ(::mkfifo(lockFile.c_str(), 0600), 0); }, "not a regular file"},
+        // Others could open, and so hold, it.
+        {"lock file of mode 0666",
+         [&] {
+             ::close(::open(lockFile.c_str(), O_CREAT | O_WRONLY, 0600));
+             ::chmod(lockFile.c_str(), 0666);
+         },
+         "not a regular file private"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Attack);
+        fs::remove(lockFile);
+        c.Plant();
+        TSingleInstanceLock lock;
+        ::testing::internal::CaptureStderr();
+        EXPECT_FALSE(lock.AcquireIn(dir_, me_, "yfs-updater"));
+        EXPECT_NE(::testing::internal::GetCapturedStderr().find(c.Reason), std::string::npos);
+        EXPECT_TRUE(lock.Refused());
+        EXPECT_EQ(LastLockRefusal(), lock.Refusal()) << "what the program tells apart from another instance";
+    }
     EXPECT_FALSE(fs::exists(target));
-
-    // A FIFO where the lock file goes: refused at once, the updater does not block on it.
-    fs::remove(lockFile);
-    ASSERT_EQ(::mkfifo(lockFile.c_str(), 0600), 0);
-    ::testing::internal::CaptureStderr();
-    EXPECT_FALSE(lock.AcquireIn(dir_, me_, "yfs-updater"));
-    EXPECT_NE(::testing::internal::GetCapturedStderr().find("not a regular file"), std::string::npos);
-
-    // A lock file others could open (and hold) is refused.
-    fs::remove(lockFile);
-    ::close(::open(lockFile.c_str(), O_CREAT | O_WRONLY, 0600));
-    ::chmod(lockFile.c_str(), 0666);
-    ::testing::internal::CaptureStderr();
-    EXPECT_FALSE(lock.AcquireIn(dir_, me_, "yfs-updater"));
-    EXPECT_NE(::testing::internal::GetCapturedStderr().find("not a regular file private"), std::string::npos);
 
     // The title cannot lead out of the directory.
     fs::remove(lockFile);
+    TSingleInstanceLock lock;
     EXPECT_TRUE(lock.AcquireIn(dir_, me_, "../escape"));
     EXPECT_TRUE(fs::exists(dir_ + "/.._escape.lock"));
     EXPECT_FALSE(fs::exists(parent_ + "/escape.lock"));

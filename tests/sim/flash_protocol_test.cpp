@@ -44,24 +44,6 @@ std::vector<std::uint8_t> MtkExpectedFlash(const std::vector<std::uint8_t>& imag
     return flash;
 }
 
-TEST_F(TSimDriveFixture, MtkDownloadLandsInFlashAtTheCommit)
-{
-    const auto image = PatternImage(65536 + 40002);
-    for (const char* type : {"1", "3", "5"}) {
-        SCOPED_TRACE(type);
-        drive_ = sim::TSimDrive();
-        MakeDrive(type, MtkFlashSize, std::vector<std::uint8_t>(MtkFlashSize, 0x11));
-        drive_.Protocol()->CheckImageSum = true;
-        auto steps = MtkDownload(0x04, Sum(MtkExpectedFlash(image)));
-        const auto written = Run({steps.begin(), steps.end() - 1}, image);
-        ExpectAllGood(written);
-        EXPECT_EQ(drive_.Flash()->Bytes(), std::vector<std::uint8_t>(MtkFlashSize, 0x11));  // staged only
-        ExpectAllGood(Run({steps.back()}, image));
-        EXPECT_EQ(drive_.Flash()->Bytes(), MtkExpectedFlash(image));
-        EXPECT_TRUE(drive_.Busy());
-    }
-}
-
 TEST_F(TSimDriveFixture, MtkQueryAnswersAllItsBytes)
 {
     MakeDrive("1", MtkFlashSize, {});
@@ -107,38 +89,31 @@ TEST_F(TSimDriveFixture, MtkCommitChecksTheHeaderChecksumWhereConfigured)
     }
 }
 
-TEST_F(TSimDriveFixture, Mtk3DriveTakesItsOwnCommitAndRefusesTheMtkOne)
+TEST_F(TSimDriveFixture, Mtk3DriveRefusesTheMtkCommit)
 {
     const auto image = PatternImage(65536 + 40002);
-    MakeDrive("4", MtkFlashSize, {});
-    ExpectAllGood(Run(MtkDownload(0x05, 0), image));
-    EXPECT_EQ(drive_.Flash()->Bytes(), MtkExpectedFlash(image));
-
     const std::vector<SBreak> breaks = {{"MTK commit 04h", 3, 6, 0x04}, {"bank count E3h", 3, 7, 0xE3}};
     ExpectBreaksRefused("4", MtkFlashSize, MtkDownload(0x05, 0), image, breaks);
 }
 
 // ---- MTK6 (type 7): two 32 KiB halves per bank ----
 
-std::vector<SStep> Mtk6Download()
+std::vector<SStep> Mtk6Download(std::uint16_t headerSum = 0)
 {
+    const auto hi = static_cast<std::uint8_t>(headerSum >> 8), lo = static_cast<std::uint8_t>(headerSum);
     return {
         {{0x5A, 0x00, 0x38, 0x59, 0x4F, 0xA3, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}, In, 65535, 0},
         {{0x5A, 0x00, 0x38, 0x59, 0x4F, 0xA0, 0x05, 0x00, 0x00, 0x00, 0x00, 0x00}, Out, 32768, 0},
         {{0x5A, 0x00, 0x38, 0x59, 0x4F, 0xA0, 0x05, 0x00, 0x80, 0x00, 0x00, 0x00}, Out, 32768, 32768},
         {{0x5A, 0x00, 0x38, 0x59, 0x4F, 0xA0, 0x05, 0x01, 0x00, 0x00, 0x00, 0x00}, Out, 32768, 65536},
         {{0x5A, 0x00, 0x38, 0x59, 0x4F, 0xA0, 0x05, 0x01, 0x80, 0x00, 0x00, 0x00}, Out, 32768, 98304},
-        {{0x5A, 0x00, 0x38, 0x59, 0x4F, 0xA0, 0x04, 0xE2, 0x00, 0x80, 0x00, 0x00}, Out, 128, 0},
+        {{0x5A, 0x00, 0x38, 0x59, 0x4F, 0xA0, 0x04, 0xE2, 0x00, 0x80, hi, lo}, Out, 128, 0},
     };
 }
 
-TEST_F(TSimDriveFixture, Mtk6DownloadLandsInFlashAndBrokenBlocksAreRefused)
+TEST_F(TSimDriveFixture, Mtk6DriveRefusesBrokenBlocks)
 {
     const auto image = PatternImage(131072);
-    MakeDrive("7", 131072, {});
-    ExpectAllGood(Run(Mtk6Download(), image));
-    EXPECT_EQ(drive_.Flash()->Bytes(), image);
-
     const std::vector<SBreak> breaks = {
         {"second half first", 1, 8, 0x80},
         {"offset 4000h", 2, 8, 0x40},
@@ -165,16 +140,9 @@ std::vector<SStep> Mtk5Download()
     return steps;
 }
 
-TEST_F(TSimDriveFixture, Mtk5DownloadIsWrittenAtTheLastSave)
+TEST_F(TSimDriveFixture, Mtk5DriveRefusesBrokenBlocks)
 {
     const auto image = PatternImage(131072);
-    MakeDrive("6", 131072, std::vector<std::uint8_t>(131072, 0x11));
-    const auto steps = Mtk5Download();
-    ExpectAllGood(Run({steps.begin(), steps.end() - 1}, image));
-    EXPECT_EQ(drive_.Flash()->Bytes(), std::vector<std::uint8_t>(131072, 0x11));  // bank 1 saved, bank 0 not yet
-    ExpectAllGood(Run({steps.back()}, image));
-    EXPECT_EQ(drive_.Flash()->Bytes(), image);
-
     const std::vector<SBreak> breaks = {
         {"mode 05h", 0, 1, 0x05},
         {"buffer ID 1", 0, 2, 0x01},
@@ -208,15 +176,8 @@ std::vector<SStep> AliDownload()
     };
 }
 
-TEST_F(TSimDriveFixture, AliDownloadIsWrittenAtTheLastBlock)
+TEST_F(TSimDriveFixture, AliDriveRefusesBrokenBlocks)
 {
-    MakeDrive("2", 32768, std::vector<std::uint8_t>(32768, 0x11));
-    const auto steps = AliDownload();
-    ExpectAllGood(Run({steps[0]}, AliImage()));
-    EXPECT_EQ(drive_.Flash()->Bytes(), std::vector<std::uint8_t>(32768, 0x11));
-    ExpectAllGood(Run({steps[1]}, AliImage()));
-    EXPECT_EQ(drive_.Flash()->Bytes(), AliImage());
-
     const std::vector<SBreak> breaks = {
         {"opcode FCh", 0, 0, 0xFC, 0, {0x05, 0x20, 0x00}},
         {"byte 1 not 07h", 0, 1, 0x06},
@@ -250,14 +211,9 @@ std::vector<SStep> CvtDownload()
     };
 }
 
-TEST_F(TSimDriveFixture, CvtDownloadIsWrittenAtTheLastBlock)
+TEST_F(TSimDriveFixture, CvtDriveRefusesBrokenBlocks)
 {
     const auto image = PatternImage(32768);
-    MakeDrive("cvt", 32768, std::vector<std::uint8_t>(32768, 0x11));
-    ExpectAllGood(Run(CvtDownload(), image));
-    EXPECT_EQ(drive_.Flash()->Bytes(), image);
-    EXPECT_EQ(drive_.CvtBlocks.size(), 2u);
-
     const std::vector<SBreak> breaks = {
         {"byte 6 not 01h", 0, 6, 0x00},
         {"second word copy differs", 0, 10, 0xAC},
@@ -292,6 +248,50 @@ TEST_F(TSimDriveFixture, BlockNumbersWrapAtTheByte)
         EXPECT_EQ(drive_.Flash()->CommitCount, i + 1 == Blocks ? 1 : 0) << i;
     }
     EXPECT_EQ(drive_.Flash()->Bytes()[Blocks * 16384 - 1], 0x5C);
+}
+
+// ---- A good download of every family ----
+
+// The download stays staged until its last command (the MTK commit, the MTK5 save of the last
+// bank, the last ALI or CVT block), which writes it into the flash; the drive then is busy.
+TEST_F(TSimDriveFixture, DownloadLandsInTheFlashAtItsLastCommand)
+{
+    struct SCase {
+        const char* Type;
+        std::uint32_t Size;
+        std::vector<SStep> Steps;
+        std::vector<std::uint8_t> Image;
+        std::vector<std::uint8_t> Flash;  // what the flash then holds
+    };
+    const auto mtkImage = PatternImage(65536 + 40002);
+    const auto image128k = PatternImage(131072);
+    const auto image32k = PatternImage(32768);
+    const std::uint16_t mtkSum = Sum(MtkExpectedFlash(mtkImage));
+    const std::vector<SCase> cases = {
+        {"1", MtkFlashSize, MtkDownload(0x04, mtkSum), mtkImage, MtkExpectedFlash(mtkImage)},
+        {"3", MtkFlashSize, MtkDownload(0x04, mtkSum), mtkImage, MtkExpectedFlash(mtkImage)},
+        {"5", MtkFlashSize, MtkDownload(0x04, mtkSum), mtkImage, MtkExpectedFlash(mtkImage)},
+        {"4", MtkFlashSize, MtkDownload(0x05, mtkSum), mtkImage, MtkExpectedFlash(mtkImage)},
+        {"7", 131072, Mtk6Download(Sum(image128k)), image128k, image128k},
+        {"6", 131072, Mtk5Download(), image128k, image128k},
+        {"2", 32768, AliDownload(), AliImage(), AliImage()},
+        {"cvt", 32768, CvtDownload(), image32k, image32k},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.Type);
+        drive_ = sim::TSimDrive();
+        const std::vector<std::uint8_t> old(c.Size, 0x11);
+        MakeDrive(c.Type, c.Size, old);
+        drive_.Protocol()->CheckImageSum = true;  // these commits carry the right sums
+        ExpectAllGood(Run({c.Steps.begin(), c.Steps.end() - 1}, c.Image));
+        EXPECT_EQ(drive_.Flash()->Bytes(), old);  // staged only
+        EXPECT_EQ(drive_.Flash()->CommitCount, 0);
+        ExpectAllGood(Run({c.Steps.back()}, c.Image));
+        EXPECT_EQ(drive_.Flash()->Bytes(), c.Flash);
+        EXPECT_EQ(drive_.Flash()->CommitCount, 1);
+        EXPECT_TRUE(drive_.Busy());
+    }
+    EXPECT_EQ(drive_.CvtBlocks.size(), 2u);  // the CVT drive, last: both blocks
 }
 
 // ---- Interrupted downloads ----

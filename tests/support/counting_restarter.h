@@ -1,5 +1,6 @@
 #pragma once
-// A restarter for tests: counts the restarts asked for and restarts nothing.
+// A restarter for tests: counts the restarts asked for and restarts nothing; it answers as the
+// system would have, that the restart was requested, unless told to refuse.
 
 #include "platform/restart.h"
 
@@ -10,9 +11,10 @@ public:
     bool RestartComputer() override
     {
         ++Restarts;
-        return true;
+        return !Refuses;
     }
     int Restarts = 0;
+    bool Refuses = false;
 };
 
 }  // namespace yfs::test

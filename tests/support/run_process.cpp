@@ -12,10 +12,14 @@ extern char** environ;
 
 namespace yfs::test {
 
-SProcessResult RunProcess(const std::vector<std::string>& argv)
+SProcessResult RunProcess(const std::vector<std::string>& argv, bool outputClosed)
 {
     int out[2], err[2];
     if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+    if (outputClosed) {
+        ::close(out[0]);
+        out[0] = -1;
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
@@ -30,13 +34,13 @@ SProcessResult RunProcess(const std::vector<std::string>& argv)
     ::close(err[1]);
     SProcessResult result;
     if (spawned != 0) {
-        ::close(out[0]);
+        if (out[0] >= 0) ::close(out[0]);
         ::close(err[0]);
         throw std::runtime_error("cannot start " + argv[0]);
     }
     pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
     std::string* sinks[2] = {&result.Out, &result.Err};
-    int open = 2;
+    int open = outputClosed ? 1 : 2;
     while (open > 0) {
         if (::poll(fds, 2, -1) < 0) continue;
         for (int i = 0; i < 2; ++i) {
@@ -55,6 +59,7 @@ SProcessResult RunProcess(const std::vector<std::string>& argv)
     int status = 0;
     ::waitpid(pid, &status, 0);
     result.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.Signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     return result;
 }
 

@@ -8,10 +8,13 @@ namespace yfs::test {
 
 struct SProcessResult {
     int ExitCode = -1;  // -1 when it did not exit normally
+    int Signal = 0;     // the signal that ended it, if one did
     std::string Out;
     std::string Err;
 };
 
-SProcessResult RunProcess(const std::vector<std::string>& argv);
+// With `outputClosed` the program's standard output is a pipe nobody reads: closed before it
+// starts, as `| head` leaves it once head has ended.
+SProcessResult RunProcess(const std::vector<std::string>& argv, bool outputClosed = false);
 
 }  // namespace yfs::test

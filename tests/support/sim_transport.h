@@ -26,6 +26,7 @@ public:
         options.ProviderDirectory = "/nonexistent";
         options.Print = [this](const std::string& line) { Printed.push_back(line); };
         options.DeclinesRestart = DeclinesRestart;
+        options.CommandObserver = CommandObserver;
         UseAdapter(options, adapter_);
         return Start(options);
     }
@@ -38,6 +39,7 @@ public:
         options.Provider = SAspiEntryPoints{[this] { return Provider.GetASPI32SupportInfo(); },
                                             [this](void* block) { return Provider.SendASPI32Command(block); }};
         options.DeclinesRestart = DeclinesRestart;
+        options.CommandObserver = CommandObserver;
         return Start(options);
     }
 
@@ -50,6 +52,8 @@ public:
     std::vector<std::string> Printed;
     // What the provider answers when asked whether it declines restarts (a demo's drives).
     std::function<bool()> DeclinesRestart;
+    // Told of every command the transport sends (set before the start to see the scan too).
+    std::function<void(const SCommandRecord&)> CommandObserver;
 
 private:
     TAtapiImp& Start(const STransportOptions& options)

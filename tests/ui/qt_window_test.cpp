@@ -7,6 +7,10 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -23,14 +27,17 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 #include "support/firmware_fixtures.h"
+#include "support/counting_restarter.h"
 #include "support/form_fixture.h"
 #include "platform/single_instance.h"
 #include "ui/qt/qt_application.h"
@@ -462,6 +469,188 @@ TEST_F(QtWindow, LoadThroughTheFileDialogMakesTheWindowReady)
     EXPECT_TRUE(window.WidgetOf(form.Edit1)->isVisible());
     EXPECT_EQ(static_cast<QLineEdit*>(window.WidgetOf(form.Edit2))->text().size(), 4);
     if (const char* dir = std::getenv("YFS_SCREENSHOT_DIR")) window.grab().save(QString(dir) + "/loaded.png");
+}
+
+// Told once the events posted before it have been dispatched: posted events arrive in order.
+class TPostedMark final : public QObject {
+public:
+    bool Reached = false;
+
+protected:
+    bool event(QEvent* e) override
+    {
+        if (e->type() != QEvent::User) return QObject::event(e);
+        Reached = true;
+        return true;
+    }
+};
+
+// A left click at the middle of the widget, posted as the window system would deliver it.
+void PostClick(QWidget& widget)
+{
+    const QPointF middle(widget.width() / 2.0, widget.height() / 2.0);
+    const QPointF global = widget.mapToGlobal(middle);
+    QCoreApplication::postEvent(&widget, new QMouseEvent(QEvent::MouseButtonPress, middle, global, Qt::LeftButton,
+                                                         Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(&widget, new QMouseEvent(QEvent::MouseButtonRelease, middle, global, Qt::LeftButton,
+                                                         Qt::NoButton, Qt::NoModifier));
+}
+
+// What an update run in the window left behind.
+struct SRunSeen {
+    std::vector<std::string> Log;
+    std::vector<std::string> Boxes;
+    std::vector<int> WritesPerDrive;
+    bool Silent = false;
+    bool Verify = false;
+    int Selected = -1;
+    bool Visible = false;
+    bool operator==(const SRunSeen&) const = default;
+};
+
+void PrintTo(const SRunSeen& seen, std::ostream* out)
+{
+    *out << "log:";
+    for (const auto& line : seen.Log) *out << " [" << line << "]";
+    *out << " boxes:";
+    for (const auto& box : seen.Boxes) *out << " [" << box << "]";
+    *out << " writes:";
+    for (const int n : seen.WritesPerDrive) *out << " " << n;
+    *out << " silent " << seen.Silent << " verify " << seen.Verify << " selected " << seen.Selected << " visible "
+         << seen.Visible;
+}
+
+// Every user input of the window, used in the middle of an update run: the menu items, Verify, the
+// drive selector, Load, Start, Exit and the close button. The clicks are posted as the window
+// system delivers them and dispatched by the run's own pump; the window is disabled, so none of
+// them reaches a handler, and the run ends exactly as the same run without them.
+TEST_F(QtWindow, InputDuringAnUpdateRunDoesNothing)
+{
+    std::vector<int> writes(2, 0);
+    std::function<void()> midRun;
+    std::vector<sim::TSimDrive*> drives;
+    for (int i = 0; i < 2; ++i) {
+        sim::TSimDrive& drive = AddDrive();
+        drive.VendorHardwareId = "A3";
+        drive.DiscInTray = false;
+        std::array<bool, 13> items{};
+        items[11] = true;  // the checksum page, which the verification reads
+        drive.CapabilityItems = items;
+        drive.VendorHandler = [&writes, &midRun, i](const std::uint8_t* cdb, std::uint8_t*, std::uint32_t,
+                                                    sim::EDataDirection) -> std::optional<sim::SCommandOutcome> {
+            if (cdb[0] != 0x5A || cdb[2] != 0x38 || cdb[3] != 'Y' || cdb[4] != 'O') return std::nullopt;
+            if (cdb[5] == 0xA0 && ++writes[static_cast<std::size_t>(i)] == 1 && midRun) {
+                const std::function<void()> once = std::exchange(midRun, nullptr);
+                once();
+            }
+            return sim::SCommandOutcome{};
+        };
+        drives.push_back(&drive);
+    }
+    StartTransport();
+    const auto file = std::filesystem::path(runtime_.Path()) / "fw.yfs";
+    const auto bytes = test::IdentityContainer({}, true, {}, 1, 4, 65534);
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                 static_cast<std::streamsize>(bytes.size()));
+    test::TCountingRestarter restarter;
+    platform::TScopedRestarter useRestarter(restarter);
+
+    ui::TQtApplication application;
+    application.Title = "yfs-updater";
+    TMainForm form(application, [] { return LoadParametersFromText(nullptr, 0); });
+    form.FormCreate();
+    ui::TQtFormWindow window(form);
+    application.SetMainWindow(&window);
+    window.show();
+    QApplication::processEvents();
+    AnswerNextFileDialog(QString::fromStdString(file.string()));
+    static_cast<QPushButton*>(window.WidgetOf(form.BitBtn1))->click();
+    QApplication::processEvents();
+    ASSERT_TRUE(window.WidgetOf(form.BitBtn2)->isEnabled());
+    ASSERT_EQ(form.SelDevice.Items().size(), 2u);
+    ASSERT_TRUE(form.Verify);
+    for (sim::TSimDrive* drive : drives) drive->FirmwareChecksum = form.ImageCheckSum;
+
+    // Every box the run (or a click) opens is answered, No to the restart, and written down;
+    // a file dialog is cancelled.
+    std::vector<std::string> boxes;
+    QTimer answerer;
+    QObject::connect(&answerer, &QTimer::timeout, &answerer, [&boxes] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            boxes.push_back(box->text().toStdString());
+            QAbstractButton* no = box->button(QMessageBox::No);
+            (no != nullptr ? no : box->buttons().front())->click();
+        } else if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+            boxes.push_back("dialog");
+            dialog->reject();
+        }
+    });
+    answerer.start(5);
+
+    auto run = [&] {
+        boxes.clear();
+        std::fill(writes.begin(), writes.end(), 0);
+        static_cast<QPushButton*>(window.WidgetOf(form.BitBtn2))->click();
+        QApplication::processEvents();
+        SRunSeen seen;
+        seen.Log = form.ListBox1.Items();
+        seen.Boxes = boxes;
+        seen.WritesPerDrive = writes;
+        seen.Silent = form.Silent;
+        seen.Verify = form.Verify;
+        seen.Selected = form.SelDevice.ItemIndex();
+        seen.Visible = window.isVisible();
+        return seen;
+    };
+    const SRunSeen plain = run();
+    ASSERT_EQ(plain.Boxes, std::vector<std::string>{"After flashing, the system must be restarted.\nClick Yes to reboot "
+                                                    "your system."});
+    ASSERT_GT(plain.WritesPerDrive[0], 0);
+    ASSERT_EQ(plain.WritesPerDrive[1], 0);
+    ASSERT_FALSE(plain.Log.empty());
+    ASSERT_EQ(plain.Log.back(), "All Complete!");
+
+    // The same run, with every input used once the first write has gone to the drive.
+    int posted = 0;
+    bool dispatched = false;
+    midRun = [&] {
+        EXPECT_FALSE(window.isEnabled()) << "the window is locked while the run goes on";
+        for (ui::TQtMenuButton* button : window.MenuButtons()) {
+            PostClick(*button);
+            ++posted;
+        }
+        for (const ui::TControl* control : {static_cast<const ui::TControl*>(&form.check_verify),
+                                            static_cast<const ui::TControl*>(&form.BitBtn1),
+                                            static_cast<const ui::TControl*>(&form.BitBtn2),
+                                            static_cast<const ui::TControl*>(&form.BitBtn4)}) {
+            PostClick(*window.WidgetOf(*control));
+            ++posted;
+        }
+        QWidget* selector = window.WidgetOf(form.SelDevice);
+        QCoreApplication::postEvent(selector, new QKeyEvent(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier));
+        QCoreApplication::postEvent(&window, new QCloseEvent);
+        TPostedMark mark;
+        QCoreApplication::postEvent(&mark, new QEvent(QEvent::User));
+        // The run's own pump dispatches them: it processes events at most every few milliseconds,
+        // so it is called until it has (a few milliseconds; two seconds at most, for a failure).
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (!mark.Reached && std::chrono::steady_clock::now() < giveUp) application.ProcessMessages();
+        dispatched = mark.Reached;
+    };
+    const SRunSeen clicked = run();
+    EXPECT_TRUE(dispatched) << "the clicks were dispatched during the run";
+    EXPECT_EQ(posted, 22);
+    EXPECT_EQ(clicked, plain);
+    EXPECT_TRUE(window.isEnabled()) << "unlocked after the run";
+    EXPECT_EQ(restarter.Restarts, 0);
+
+    // Once the run is over, the same input works again.
+    writes.assign(2, 0);
+    PostClick(*window.WidgetOf(form.check_verify));
+    QApplication::processEvents();
+    EXPECT_FALSE(form.Verify);
+    answerer.stop();
 }
 
 TEST(QtFilters, DialogFiltersBecomeNameFilters)

@@ -35,6 +35,17 @@ const char* OutcomeText(TMainForm::EUpdateOutcome outcome)
     }
 }
 
+const char* RestartText(TMainForm::ERestartOutcome outcome)
+{
+    using E = TMainForm::ERestartOutcome;
+    switch (outcome) {
+    case E::Simulated: return "simulated";
+    case E::Requested: return "requested";
+    case E::Failed: return "failed";
+    default: return "no";
+    }
+}
+
 bool IsYesNo(const ui::SShownBox& box)
 {
     return (box.Flags & 0x0F) == ui::MB_YESNO;
@@ -57,6 +68,9 @@ public:
         application_.Answer = [this](const ui::SShownBox& box) { return Answer(box); };
         application_.Shown = [this](const ui::SShownBox& box, int answer) { view_.BoxShown(box, answer); };
         form_->MayStartFlashing = [this] { return interrupt_.BeginFlashing(); };
+        application_.Pumped = [this] {
+            if (interrupt_.FlashStopped()) StopTheFlash();
+        };
     }
 
     ~TConsoleUpdate()
@@ -73,6 +87,9 @@ private:
     std::optional<std::size_t> ChooseDrive();
     std::optional<std::string> RefusedForAnotherDrive(std::size_t place) const;
     int Finish(int code, const std::string& outcome, const std::optional<std::string>& failure);
+    void PrintOutcome(int code, const std::string& outcome, const std::optional<std::string>& failure);
+    int Stopped();
+    [[noreturn]] void StopTheFlash();
     void Complain(const std::string& text) const;
 
     const SConsoleOptions& options_;
@@ -156,7 +173,7 @@ std::FILE* TConsoleUpdate::QuestionStream() const
     return nullptr;
 }
 
-int TConsoleUpdate::Finish(int code, const std::string& outcome, const std::optional<std::string>& failure)
+void TConsoleUpdate::PrintOutcome(int code, const std::string& outcome, const std::optional<std::string>& failure)
 {
     view_.Say("outcome: " + outcome);
     if (options_.Json) {
@@ -167,8 +184,35 @@ int TConsoleUpdate::Finish(int code, const std::string& outcome, const std::opti
         std::fprintf(io_.Out, "%s\n", SummaryJson(summary_).c_str());
         std::fflush(io_.Out);
     }
+}
+
+int TConsoleUpdate::Finish(int code, const std::string& outcome, const std::optional<std::string>& failure)
+{
+    PrintOutcome(code, outcome, failure);
     form_->FormClose();
     return code;
+}
+
+// Stopped before the flash began, by Ctrl-C or a request to end: nothing was written.
+int TConsoleUpdate::Stopped()
+{
+    const platform::ESignal heard = interrupt_.StopSignal().value_or(platform::ESignal::Interrupt);
+    Complain(std::string("stopped by ") + platform::SignalName(heard) +
+             " before the flash began: nothing was written to the drive");
+    return Finish(platform::SignalExitCode(heard), "stopped", std::nullopt);
+}
+
+// Ctrl-C twice during the flash, heard at the run's next pump, between the drive's commands: the
+// program ends here, with what the run had done printed and its own exit code.
+void TConsoleUpdate::StopTheFlash()
+{
+    view_.ClearProgressLine();
+    const std::string text = "interrupted by Ctrl-C during the flash: the drive may hold an incomplete firmware; run "
+                             "the update again before the drive is switched off";
+    Complain(text);
+    PrintOutcome(ExitInterruptedFlash, "interrupted during the flash", text);
+    std::fflush(nullptr);
+    platform::EndProgramNow(ExitInterruptedFlash);
 }
 
 // With several firmware candidates, start-up chose the one for the first drive offered; the
@@ -223,7 +267,7 @@ int TConsoleUpdate::Run()
     summary_.FirmwareCheckSum = form.Edit2.Text();
     if (!form.Edit1.Text().empty()) view_.Say("firmware: " + form.Edit1.Text());
     if (!form.Edit2.Text().empty()) view_.Say("checksum: " + form.Edit2.Text());
-    if (interrupt_.StopBeforeFlash()) return Finish(ExitStopped, "stopped", std::nullopt);
+    if (interrupt_.StopBeforeFlash()) return Stopped();
 
     if (!form.BitBtn2.Enabled() || form.MatchedDrives.empty()) {
         if (!form.UpdaterMode && !options_.File && !startedReady && carriesFirmware_) {
@@ -271,10 +315,12 @@ int TConsoleUpdate::Run()
     const TMainForm::EUpdateOutcome outcome = form.LastUpdateOutcome;
     const bool complete = outcome == TMainForm::EUpdateOutcome::Complete && !discStayed_;
     summary_.Verified = complete && form.Verify && !form.Firmware.CvtMode;
-    if (stopped_ || interrupt_.StopBeforeFlash()) {
-        Complain("stopped by Ctrl-C before the flash began: nothing was written to the drive");
-        return Finish(ExitStopped, "stopped", std::nullopt);
-    }
+    summary_.Restart = RestartText(form.LastRestartOutcome);
+    if (form.LastRestartOutcome == TMainForm::ERestartOutcome::Failed) Complain(RestartFailedText);
+    if (stopped_ || interrupt_.StopBeforeFlash()) return Stopped();
+    if (const std::optional<platform::ESignal> held = interrupt_.HeldSignal())
+        Complain(std::string(platform::SignalName(*held)) +
+                 " came during the flash: the run went on to its end, and the program ends now");
     if (unanswered_) {
         Complain("stopped at a question with no terminal to ask it on (-y answers the questions): " + *unanswered_);
         return Finish(ExitUsage, OutcomeText(outcome), *unanswered_);

@@ -12,6 +12,7 @@
 
 #include "app/main_form.h"
 #include "config/parameters.h"
+#include "main/console/console_interrupt.h"
 
 namespace yfs::console {
 
@@ -20,7 +21,8 @@ inline constexpr int ExitFlashed = 0;       // flashed, and verified when the se
 inline constexpr int ExitFailed = 1;        // the failure text is on standard error
 inline constexpr int ExitUsage = 2;         // a bad command line, or a question with no one to answer it
 inline constexpr int ExitNothingToDo = 3;   // no drive fits the firmware
-inline constexpr int ExitStopped = 130;     // Ctrl-C before the flash began
+inline constexpr int ExitInterruptedFlash = FlashStoppedExitCode;  // Ctrl-C twice during the flash
+inline constexpr int ExitStopped = 130;     // Ctrl-C before the flash began (SIGTERM 143, SIGHUP 129)
 
 // How often the disc-removal question is answered OK before a run with -y gives up on a disc
 // that stays in the drive.

@@ -16,6 +16,7 @@ std::string SummaryJson(const SConsoleSummary& s)
                            {"outcome", s.Outcome},
                            {"failure", s.Failure ? ordered_json(*s.Failure) : ordered_json(nullptr)},
                            {"verified", s.Verified},
+                           {"restart", s.Restart},
                            {"exitCode", s.ExitCode},
                            {"log", s.Log}};
     return object.dump(-1, ' ', false, ordered_json::error_handler_t::replace);

@@ -16,6 +16,10 @@ struct SConsoleSummary {
     std::string Outcome;
     std::optional<std::string> Failure;
     bool Verified = false;            // the flash was read back (or check-summed) and matched
+    // The restart the run offered: "no" (not offered, or answered No), "simulated" (the drives
+    // are simulated and nothing is restarted), "requested" (the system took the request) or
+    // "failed" (the system refused it: the user must restart the computer).
+    std::string Restart = "no";
     int ExitCode = 0;
     std::vector<std::string> Log;
 };

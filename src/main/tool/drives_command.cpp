@@ -29,6 +29,16 @@ std::unique_ptr<TAtapiImp> OpenTransport(bool json)
     return std::make_unique<TAtapiImp>(options);
 }
 
+// A drive the user may not open is missing from the list, or listed without its vendor answers:
+// say why on standard error and fail.
+int ExplainRefusedDrive(const TAtapiImp& transport)
+{
+    const std::string refused = transport.AccessProblem();
+    if (refused.empty()) return 0;
+    std::fprintf(stderr, "yfs-tool drives: %s\n", refused.c_str());
+    return 1;
+}
+
 int RunDrives(bool json)
 {
     auto transport = OpenTransport(json);
@@ -47,7 +57,7 @@ int RunDrives(bool json)
                             {"trayOpen", d.TrayOpen},
                             {"mediumPresent", d.MediumPresent}});
         std::printf("%s\n", list.dump(2).c_str());
-        return 0;
+        return ExplainRefusedDrive(*transport);
     }
     if (drives.empty()) std::printf("no drive found\n");
     for (const auto& d : drives)
@@ -57,14 +67,12 @@ int RunDrives(bool json)
                     EscapeSettingText(d.VendorInfo).c_str(), EscapeSettingText(d.HardwareId).c_str(),
                     d.TrayOpen ? "open" : "closed", d.MediumPresent ? "present" : "absent",
                     EscapeSettingText(d.Provider).c_str(), EscapeSettingText(d.Device).c_str());
-    return 0;
+    return ExplainRefusedDrive(*transport);
 }
 
 void PrintOutcome(const char* what, bool ok)
 {
-    BYTE sense[SENSE_LEN];
-    AtapiTransport().GetSenseData(sense);
-    const SSenseData decoded = DecodeSense(sense);
+    const SSenseData decoded = AtapiTransport().LastSense();
     std::printf("%s: %s sense=%X/%02X/%02X\n", what, ok ? "ok" : "failed", decoded.Key, decoded.Asc, decoded.Ascq);
 }
 

@@ -3,6 +3,7 @@
 #include "platform/sense_data.h"
 
 #include <dirent.h>
+#include <grp.h>
 #include <pthread.h>
 #include <fcntl.h>
 #include <scsi/sg.h>
@@ -15,7 +16,6 @@
 #include <csignal>
 #include <cstdint>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 namespace yfs::platform {
@@ -43,6 +43,25 @@ std::uint32_t ErrorFromErrno(int error)
 }
 
 }  // namespace
+
+std::string NoPermissionText(const std::string& node, const std::string& group)
+{
+    return "No permission to use the drive: " + node + " (group " + group +
+           ") cannot be opened for reading and writing. Add the user to the group " + group +
+           " and log in again, or run as root.";
+}
+
+std::string TLinuxScsiPassThrough::GroupOf(const std::string& node)
+{
+    struct stat info {};
+    if (::stat(node.c_str(), &info) != 0) return "unknown";
+    std::vector<char> buffer(4096);
+    group entry {};
+    group* found = nullptr;
+    if (::getgrgid_r(info.st_gid, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr)
+        return found->gr_name;
+    return std::to_string(info.st_gid);
+}
 
 std::string TLinuxScsiPassThrough::BlockNode(int letter)
 {
@@ -135,13 +154,8 @@ HANDLE TLinuxScsiPassThrough::OpenDrive(int letter, std::uint32_t access)
         if (fd < 0) {
             const int error = errno;
             lastError_ = ErrorFromErrno(error);
-            if (lastError_ == ERROR_ACCESS_DENIED && !permissionExplained_) {
-                permissionExplained_ = true;
-                std::fprintf(stderr,
-                             "No permission to open %s: add the user to the group that owns it (usually cdrom or "
-                             "disk) or run as root.\n",
-                             slot.Node.c_str());
-            }
+            if ((error == EACCES || error == EPERM) && accessProblem_.empty())
+                accessProblem_ = NoPermissionText(slot.Node, NodeGroup(slot.Node));
             // A node that has gone is looked up again next time: the drive may have moved.
             if (error == ENOENT || error == ENXIO || error == ENODEV) Forget(slot);
             return INVALID_HANDLE_VALUE;
@@ -220,14 +234,14 @@ bool TLinuxScsiPassThrough::Submit(HANDLE handle, SCSI_PASS_THROUGH_DIRECT_WITH_
         io.dxfer_direction = SG_DXFER_FROM_DEV;  // data in, or unspecified: never send bytes unasked
     io.timeout = sptd.TimeOutValue * 1000u;
 
-    // Ctrl-C is held back while the drive has the command: the SCSI generic driver stops waiting
-    // for a command when a caught signal arrives and the call fails, while the command itself
-    // goes on in the drive. A flash write must never be left that way. The signal is handled
-    // once the drive has answered.
+    // Ctrl-C (and SIGTERM, SIGHUP) is held back while the drive has the command: the SCSI generic
+    // driver stops waiting for a command when a caught signal arrives and the call fails, while
+    // the command itself goes on in the drive. A flash write must never be left that way. The
+    // signal is handled once the drive has answered.
     sigset_t interrupt;
     sigset_t previous;
     sigemptyset(&interrupt);
-    sigaddset(&interrupt, SIGINT);
+    for (const int held : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&interrupt, held);
     pthread_sigmask(SIG_BLOCK, &interrupt, &previous);
     const int submitted = SubmitSgIo(static_cast<int>(handle), io);
     const int error = errno;

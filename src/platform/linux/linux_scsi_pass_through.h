@@ -22,6 +22,9 @@
 
 namespace yfs::platform {
 
+// What the user is told when the drive's node cannot be opened for reading and writing.
+std::string NoPermissionText(const std::string& node, const std::string& group);
+
 class TLinuxScsiPassThrough : public IScsiPassThrough {
 public:
     TLinuxScsiPassThrough() = default;
@@ -35,12 +38,17 @@ public:
     bool DeviceIoControl(HANDLE handle, SCSI_PASS_THROUGH_DIRECT_WITH_SENSE& request) override;
     std::uint32_t GetLastError() override { return lastError_; }
     std::string DeviceName(int letter) override;
+    std::string AccessProblem() override { return accessProblem_; }
 
     // The node commands go to: /dev/sgM when the drive has one, else /dev/srN; empty for no drive.
     static std::string CommandNode(int letter);
+    // The name of the group the node belongs to (its number when the group has no name).
+    static std::string GroupOf(const std::string& node);
     static std::string BlockNode(int letter);
 
 protected:
+    // The group of the node, for the user who may not open it (GroupOf; tests stand in here).
+    virtual std::string NodeGroup(const std::string& node) { return GroupOf(node); }
     // The SG_IO call itself: 0, or -1 with errno set. Tests stand in for the kernel here.
     virtual int SubmitSgIo(int fd, sg_io_hdr_t& io);
     // Finding the node (CommandNode: empty for no drive), opening it (the descriptor, or -1 with
@@ -67,7 +75,7 @@ private:
     // Descriptors with handles open on them, and how many; a flat list, as it holds one or two.
     std::vector<std::pair<int, int>> holders_;
     std::uint32_t lastError_ = 0;
-    bool permissionExplained_ = false;
+    std::string accessProblem_;  // the first node refused for lack of permission, explained
 };
 
 }  // namespace yfs::platform

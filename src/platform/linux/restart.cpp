@@ -1,10 +1,8 @@
 #include "platform/restart.h"
 
+#include <dlfcn.h>
 #include <spawn.h>
 #include <sys/wait.h>
-
-#include <cstdio>
-#include <cstdlib>
 
 extern char** environ;
 
@@ -12,10 +10,10 @@ namespace yfs::platform {
 
 bool TSystemRestarter::RestartComputer()
 {
-    if (std::getenv("CI") != nullptr) {
-        std::fprintf(stderr, "restart refused: running under CI\n");
-        return false;
-    }
+    // A test program, or a program a test started, answers for the system: no test reaches the
+    // real restart.
+    using THook = int (*)();
+    if (const auto hook = reinterpret_cast<THook>(::dlsym(RTLD_DEFAULT, TestRestartHookSymbol))) return hook() != 0;
     char program[] = "/bin/systemctl";
     char verb[] = "reboot";
     char* argv[] = {program, verb, nullptr};

@@ -7,21 +7,51 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <iterator>
 
 namespace yfs::platform {
 
 namespace {
-void (*hooked)() = nullptr;
-struct sigaction previous {};
 
-void OnSignal(int)
+constexpr int Heard[] = {SIGINT, SIGTERM, SIGHUP};
+void (*hooked)(ESignal) = nullptr;
+struct sigaction previous[std::size(Heard)] {};
+struct sigaction previousPipe {};
+
+void OnSignal(int number)
 {
     // The handler may interrupt code between a failed call and its look at errno.
     const int saved = errno;
-    if (hooked != nullptr) hooked();
+    const ESignal which = number == SIGTERM ? ESignal::Terminate : number == SIGHUP ? ESignal::HangUp
+                                                                                     : ESignal::Interrupt;
+    if (hooked != nullptr) hooked(which);
     errno = saved;
 }
+
+int Number(ESignal which)
+{
+    switch (which) {
+    case ESignal::Terminate: return SIGTERM;
+    case ESignal::HangUp: return SIGHUP;
+    default: return SIGINT;
+    }
+}
+
 }  // namespace
+
+const char* SignalName(ESignal which)
+{
+    switch (which) {
+    case ESignal::Terminate: return "SIGTERM";
+    case ESignal::HangUp: return "SIGHUP";
+    default: return "Ctrl-C";
+    }
+}
+
+int SignalExitCode(ESignal which)
+{
+    return 128 + Number(which);
+}
 
 bool IsTerminal(int descriptor)
 {
@@ -45,19 +75,27 @@ ETerminalRead ReadTerminalByte(int descriptor, char& byte)
     return ETerminalRead::End;
 }
 
-TInterruptHook::TInterruptHook(void (*onInterrupt)())
+TInterruptHook::TInterruptHook(void (*onSignal)(ESignal))
 {
-    hooked = onInterrupt;
+    hooked = onSignal;
     struct sigaction action {};
     action.sa_handler = OnSignal;
+    // One signal at a time: the hook never runs inside itself.
     sigemptyset(&action.sa_mask);
+    for (const int number : Heard) sigaddset(&action.sa_mask, number);
+    // Without SA_RESTART, so a signal ends a waiting read.
     action.sa_flags = 0;
-    sigaction(SIGINT, &action, &previous);
+    for (std::size_t i = 0; i < std::size(Heard); ++i) sigaction(Heard[i], &action, &previous[i]);
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, &previousPipe);
 }
 
 TInterruptHook::~TInterruptHook()
 {
-    sigaction(SIGINT, &previous, nullptr);
+    sigaction(SIGPIPE, &previousPipe, nullptr);
+    for (std::size_t i = 0; i < std::size(Heard); ++i) sigaction(Heard[i], &previous[i], nullptr);
     hooked = nullptr;
 }
 
@@ -77,6 +115,11 @@ void EndProgramByInterrupt()
     pthread_sigmask(SIG_UNBLOCK, &interrupt, nullptr);
     std::raise(SIGINT);
     _exit(128 + SIGINT);
+}
+
+void EndProgramNow(int code)
+{
+    _exit(code);
 }
 
 }  // namespace yfs::platform

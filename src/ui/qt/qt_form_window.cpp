@@ -137,6 +137,9 @@ void TQtFormWindow::ControlChanged(TControl& control)
 {
     if (&control == &form_) {
         setWindowTitle(Text(form_.Caption()));
+        // A disabled form is a window in the middle of an update run: none of its widgets takes
+        // input, so nothing a pump dispatches can start a command.
+        setEnabled(form_.Enabled());
         Relayout();
         return;
     }

@@ -109,6 +109,14 @@ TEST(ConsoleHelp, ListsTheEnabledSwitchesOrGivesTheUpdatersOwnHelp)
     EXPECT_TRUE(HasLineStarting(builtIn, "  --json "));
     EXPECT_FALSE(HasLineStarting(builtIn, "  -e, --erase")) << "a refused switch is not offered";
     for (const std::string& line : builtIn) EXPECT_LE(line.size(), 100u) << line;
+    // Every exit code a script can meet is listed.
+    std::string text;
+    for (const std::string& line : builtIn) text += line + "\n";
+    EXPECT_NE(text.find("Exit status: 0 flashed, 1 failed, 2 usage error or no one to answer a question, 3 no drive "
+                        "fits\nthe firmware, 4 the flash stopped by a second Ctrl-C, 130 stopped by Ctrl-C before the "
+                        "flash began\n(143 SIGTERM, 129 SIGHUP)."),
+              std::string::npos)
+        << text;
 
     const auto withoutYes = ConsoleHelpLines(Settings("[Argument enabled]\r\ny=0\r\nn=0\r\n"));
     EXPECT_FALSE(HasLineStarting(withoutYes, "  -y, --yes"));

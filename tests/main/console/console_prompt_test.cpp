@@ -86,7 +86,7 @@ TEST(InterruptHook, LeavesErrnoAsTheInterruptedCodeHadIt)
 {
     static int calls = 0;
     calls = 0;
-    platform::TInterruptHook hook([] {
+    platform::TInterruptHook hook([](platform::ESignal) {
         ++calls;
         errno = EIO;
     });
@@ -107,11 +107,13 @@ TEST(SummaryJson, FieldsInOrderNullsForWhatIsMissingAndTextsKeptAsTheyAre)
     s.Outcome = "flash failed";
     s.Failure = "Flash failed !";
     s.ExitCode = 1;
+    s.Restart = "failed";
     s.Log = {"Updating", "say \"hi\"\n", std::string("caf\xE9", 4)};
     EXPECT_EQ(SummaryJson(s),
               "{\"drive\":{\"index\":1,\"line\":\"YOVA    DVD-RW YD-1608   1.07 \"},"
               "\"firmware\":{\"identity\":\"YOVA    DVD-RW YD-1608   1.08 051201\",\"checksum\":\"44A1\",\"file\":null},"
-              "\"outcome\":\"flash failed\",\"failure\":\"Flash failed !\",\"verified\":false,\"exitCode\":1,"
+              "\"outcome\":\"flash failed\",\"failure\":\"Flash failed !\",\"verified\":false,\"restart\":\"failed\","
+              "\"exitCode\":1,"
               "\"log\":[\"Updating\",\"say \\\"hi\\\"\\n\",\"caf\xEF\xBF\xBD\"]}");
 
     SConsoleSummary none;
@@ -120,7 +122,8 @@ TEST(SummaryJson, FieldsInOrderNullsForWhatIsMissingAndTextsKeptAsTheyAre)
     none.ExitCode = 3;
     EXPECT_EQ(SummaryJson(none),
               "{\"drive\":null,\"firmware\":{\"identity\":\"\",\"checksum\":\"\",\"file\":\"new.cvt\"},"
-              "\"outcome\":\"no fitting drive\",\"failure\":null,\"verified\":false,\"exitCode\":3,\"log\":[]}");
+              "\"outcome\":\"no fitting drive\",\"failure\":null,\"verified\":false,\"restart\":\"no\",\"exitCode\":3,"
+              "\"log\":[]}");
 }
 
 }  // namespace

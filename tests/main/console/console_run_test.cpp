@@ -588,7 +588,9 @@ TEST_F(ConsoleRun, CtrlCDuringTheFlashThenAtTheRestartAnswersNo)
     EXPECT_EQ(heard, std::string(FlashRunningWarning) + FlashOverText);
 }
 
-TEST_F(ConsoleRun, ASecondCtrlCDuringTheFlashEndsTheProgram)
+// A second Ctrl-C during the flash stops it at the next moment the drive has no command: the
+// program ends with its own exit code and says what happened.
+TEST_F(ConsoleRun, ASecondCtrlCDuringTheFlashEndsTheProgramWithItsOwnCode)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
@@ -598,7 +600,7 @@ TEST_F(ConsoleRun, ASecondCtrlCDuringTheFlashEndsTheProgram)
             Run({"-y"}, NoTerminal());
             std::exit(0);
         },
-        ::testing::KilledBySignal(SIGINT), "stopping now may damage the drive");
+        ::testing::ExitedWithCode(ExitInterruptedFlash), "stopping now may damage the drive.*\n.*stopping the flash");
 }
 
 }  // namespace

@@ -1,0 +1,21 @@
+#pragma once
+// Names of the codes a failed command leaves behind, as the published standards and the ASPI
+// layer name them: the opcode, the sense key, the additional sense code and qualifier, and the
+// request block's status bytes. Unknown codes come back as their hex value.
+
+#include <cstdint>
+#include <string>
+
+namespace yfs {
+
+// "TEST UNIT READY", "INQUIRY", ...; the vendor commands by their signature and function byte
+// ("vendor YO function A0h"); otherwise "opcode XXh".
+std::string CommandName(const std::uint8_t cdb[12]);
+std::string SenseKeyName(std::uint8_t key);
+// "MEDIUM NOT PRESENT", "LOGICAL UNIT NOT READY, LONG WRITE IN PROGRESS", ...; empty when unknown.
+std::string AdditionalSenseName(std::uint8_t asc, std::uint8_t ascq);
+std::string SrbStatusName(std::uint8_t status);
+std::string HostStatusName(std::uint8_t status);
+std::string TargetStatusName(std::uint8_t status);
+
+}  // namespace yfs
