@@ -45,7 +45,9 @@ for target in "${targets[@]}"; do
   speed=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -n 1)
   cov=$(grep -o 'cov: [0-9]*' "$log" | tail -n 1 | cut -d' ' -f2)
   ft=$(grep -o 'ft: [0-9]*' "$log" | tail -n 1 | cut -d' ' -f2)
-  crashes=$(find "build/fuzz/artifacts/$target" -type f -newer "$logs/$target.start" | wc -l)
+  # Slow inputs are kept as well (slow-unit-*), but are no crash.
+  crashes=$(find "build/fuzz/artifacts/$target" -type f -newer "$logs/$target.start" \
+              \( -name 'crash-*' -o -name 'leak-*' -o -name 'oom-*' -o -name 'timeout-*' \) | wc -l)
   status=$(cat "$logs/$target.status")
   [[ "$status" == 0 ]] || failed=1
   note=$crashes
