@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "config/parameters.h"
@@ -17,27 +18,69 @@
 
 namespace {
 
-// The buffers are reused from run to run: the layout is megabytes, and allocating it anew for
-// every input would leave the fuzzer waiting on the allocator.
-std::vector<std::uint8_t>& Scratch(int which)
-{
-    static std::vector<std::uint8_t> buffers[2];
-    return buffers[which];
-}
+// The updater's own payload layout, megabytes long: copied once, and after every input only the
+// bytes the input or the packer changed are put back, so an input costs what it touches.
+class TLayout {
+public:
+    TLayout()
+    {
+        const auto* begin = reinterpret_cast<const std::uint8_t*>(&yfs::PayloadImage);
+        pristine_.assign(begin, begin + sizeof yfs::PayloadImage);
+        file_ = pristine_;
+    }
 
-void PayloadLayoutWith(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& file)
-{
-    const auto* begin = reinterpret_cast<const std::uint8_t*>(&yfs::PayloadImage);
-    file.assign(begin, begin + sizeof yfs::PayloadImage);
-    if (size < 4) return;
-    std::uint32_t at = 0;
-    std::memcpy(&at, data, 4);
-    at %= static_cast<std::uint32_t>(file.size());
-    const std::size_t n = std::min(size - 4, file.size() - at);
-    std::memcpy(file.data() + at, data + 4, n);
-}
+    // The layout with the input's bytes written over it at an offset the input picks.
+    std::vector<std::uint8_t>& With(const std::uint8_t* data, std::size_t size)
+    {
+        patch_ = {};
+        if (size < 4) return file_;
+        std::uint32_t at = 0;
+        std::memcpy(&at, data, 4);
+        at %= static_cast<std::uint32_t>(file_.size());
+        const std::size_t n = std::min(size - 4, file_.size() - at);
+        std::memcpy(file_.data() + at, data + 4, n);
+        patch_ = {data + 4, at, n};
+        Touched(at, n);
+        return file_;
+    }
 
-void Exercise(std::vector<std::uint8_t>& file, std::span<const std::uint8_t> content)
+    // True when the file is still the layout with the input written over it, compared in place.
+    bool Unchanged() const
+    {
+        const std::uint8_t* file = file_.data();
+        const std::uint8_t* pristine = pristine_.data();
+        const std::size_t end = patch_.At + patch_.Count;
+        return std::memcmp(file, pristine, patch_.At) == 0 &&
+               (patch_.Count == 0 || std::memcmp(file + patch_.At, patch_.Data, patch_.Count) == 0) &&
+               std::memcmp(file + end, pristine + end, file_.size() - end) == 0;
+    }
+
+    void Touched(std::size_t offset, std::size_t count) { touched_.push_back({offset, count}); }
+
+    void Restore()
+    {
+        for (const auto& [offset, count] : touched_)
+            std::memcpy(file_.data() + offset, pristine_.data() + offset, std::min(count, file_.size() - offset));
+        touched_.clear();
+    }
+
+private:
+    std::vector<std::uint8_t> pristine_;
+    std::vector<std::uint8_t> file_;
+    std::vector<std::pair<std::size_t, std::size_t>> touched_;
+    struct SPatch {
+        const std::uint8_t* Data = nullptr;
+        std::size_t At = 0;
+        std::size_t Count = 0;
+    } patch_;
+};
+
+// Packs the content into the buffers the first content byte picks; a refused packing must leave
+// the file as it was (`unchanged` says whether it did). `touched` hears every range a successful
+// packing may have written.
+template <typename TUnchanged, typename TTouched>
+void Exercise(std::vector<std::uint8_t>& file, std::span<const std::uint8_t> content, TUnchanged&& unchanged,
+              TTouched&& touched)
 {
     const yfs::SLocateResult located = yfs::LocatePayloadBuffers(file);
     if (located.Payload) {
@@ -47,27 +90,33 @@ void Exercise(std::vector<std::uint8_t>& file, std::span<const std::uint8_t> con
     yfs::TPayloadContents contents;
     for (std::size_t i = 0; i < contents.size(); ++i)
         if (!content.empty() && (content[0] >> i & 1) != 0) contents[i] = std::vector<std::uint8_t>(content.begin(), content.end());
-    std::vector<std::uint8_t>& before = Scratch(1);
-    before.assign(file.begin(), file.end());
     const std::string error = yfs::PackPayload(file, contents);
-    // A refused packing leaves the file as it was.
-    if (!error.empty() && file != before) __builtin_trap();
+    if (!error.empty()) {
+        if (!unchanged()) __builtin_trap();
+        return;
+    }
+    if (located.Payload)
+        for (const yfs::SLocatedBuffer& buffer : located.Payload->Buffers) touched(buffer.ContentOffset, buffer.Capacity);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    static TLayout layout;
     const std::span<const std::uint8_t> input(data, size);
     const std::span<const std::uint8_t> content = input.subspan(0, std::min<std::size_t>(size, 64));
-    std::vector<std::uint8_t>& file = Scratch(0);
+    static std::vector<std::uint8_t> file;
     file.assign(data, data + size);
-    Exercise(file, content);
-    // The full layout is megabytes and slow to search under the sanitizers: one input in sixteen
-    // (low four bits of the first byte clear) damages it, the others are files of their own.
+    Exercise(file, content, [&] { return std::equal(file.begin(), file.end(), data, data + size); },
+             [](std::size_t, std::size_t) {});
+    // One input in sixteen (low four bits of the first byte clear) damages the full layout; the
+    // others are files of their own.
     if (size > 0 && (data[0] & 0x0F) == 0) {
-        PayloadLayoutWith(data, size, file);
-        Exercise(file, content);
+        std::vector<std::uint8_t>& full = layout.With(data, size);
+        Exercise(full, content, [] { return layout.Unchanged(); },
+                 [](std::size_t offset, std::size_t count) { layout.Touched(offset, count); });
+        layout.Restore();
     }
     return 0;
 }

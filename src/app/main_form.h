@@ -203,6 +203,7 @@ private:
     void SleepRepainting(std::uint32_t ms);
     EDriveIndex SelectedDrive() const;
     bool StartupFromPayload();
+    bool ShowProviderRefusal();
     void ApplySettings(const SParameter& settings);
     void SetCaptionFromSettings(const SMainParameter& main);
     void AddNoticeLines();

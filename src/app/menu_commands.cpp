@@ -1,6 +1,7 @@
 // The window's commands other than Start: loading a firmware file, the option toggles, the menu
 // items, the drive selector, the Verify box, and closing.
 
+#include <cstdio>
 #include <cstring>
 
 #include "app/main_form.h"
@@ -25,27 +26,36 @@ void TMainForm::BitBtn1Click()
     const std::string& name = OpenDialog1.FileName;
     SLoadedFirmware& f = Firmware;
 
-    const std::uint64_t n = GetFileLength(name);
-    if (n == 0 || n > MaxFirmwareFileLength) {
+    // One descriptor for the size and the data: opened without blocking, a regular file only,
+    // read to its last byte.
+    SReadFileResult read = ReadRegularFile(name, MaxFirmwareFileLength);
+    if (read.Failure == EReadFileFailure::Length) {
         ShowError("GetFileLength");
         return;
     }
-    std::vector<std::uint8_t> buffer(n, 0);
-    if (!ReadFileBinary(name, buffer.size(), buffer.data())) {
+    if (read.Failure == EReadFileFailure::Read) {
         ShowError("ReadFileBinary");
         return;
     }
+    std::vector<std::uint8_t> buffer = std::move(read.Bytes);
+    const std::uint64_t n = buffer.size();
     if (IsCvtFile(buffer)) {
         f.CvtMode = true;
-        buffer = MakeLengthPrefixedCvt(buffer);
-        // A file shorter than its 40 bytes of text and trailer holds no data.
-        f.FirmwareDataLength = n > CvtOverhead ? static_cast<std::uint32_t>(n - CvtOverhead) : 0;
+        // A file shorter than its 40 bytes of text and trailer holds no data; a CVT image is
+        // held to the image cap of the containers.
+        const bool fits = n > CvtOverhead && n - CvtOverhead <= MaxImageLength;
+        f.FirmwareDataLength = fits ? static_cast<std::uint32_t>(n - CvtOverhead) : 0;
+        if (fits) buffer = MakeLengthPrefixedCvt(buffer);
     } else {
         f.CvtMode = false;
         f.FirmwareDataLength = GetYFSLength(buffer);
     }
     if (f.FirmwareDataLength == 0) {
         ShowError("GetYFSLength");
+        return;
+    }
+    if (f.CvtMode && !IsWellFormedCvtLength(n)) {
+        ShowError(CvtLengthProblem(n));
         return;
     }
 
@@ -119,7 +129,10 @@ void TMainForm::Drive1Click()
 
 void TMainForm::OutputDefaultParameterFile1Click()
 {
-    if (Application.Execute(SaveDialog1)) (void)WriteDefaultParameterFile(SaveDialog1.FileName);
+    // No message in the window, as ever; a refused or failed write says why on standard error.
+    std::string error;
+    if (Application.Execute(SaveDialog1) && !WriteDefaultParameterFile(SaveDialog1.FileName, &error))
+        std::fprintf(stderr, "%s\n", error.c_str());
 }
 
 void TMainForm::IDEFlash1Click() {}

@@ -25,10 +25,21 @@ void TMainForm::ShowError(const std::string& text)
     Application.MessageBox(text, "Error", ui::MB_OK, true);
 }
 
+// A provider library refused for who could have changed it is shown before any drive is used:
+// without it no drive is offered.
+bool TMainForm::ShowProviderRefusal()
+{
+    const std::string& refusal = AtapiTransport().ProviderRefusal();
+    if (refusal.empty()) return false;
+    ShowError(refusal);
+    return true;
+}
+
 bool TMainForm::StartupFirmwareAndDrives()
 {
     if (UpdaterMode) return StartupFromPayload();
 
+    if (ShowProviderRefusal()) return false;
     const std::vector<EDriveIndex> drives = EnumerateCdDrives();
     if (drives.empty()) {
         // A drive the user may not open is found by no one: say why instead.
@@ -65,6 +76,13 @@ bool TMainForm::StartupFromPayload()
             ShowError("No CVT inside !");
             return false;
         }
+        // A cut image is never flashed: its length is the only sign of one.
+        if (!IsWellFormedCvtLength(length)) {
+            f.FirmwareData.clear();
+            f.FirmwareData.shrink_to_fit();
+            ShowError(CvtLengthProblem(length));
+            return false;
+        }
     } else {
         f.CandidateCount = 0;
         for (std::size_t i = 0; i < CandidateSlotCount; ++i) {
@@ -92,6 +110,7 @@ bool TMainForm::StartupFromPayload()
             f.FirmwareChosen = true;
         }
     }
+    if (ShowProviderRefusal()) return false;
     if (auto failure = CheckFirmware(*this)) {
         ShowError(*failure);
         return false;

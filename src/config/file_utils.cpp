@@ -52,53 +52,93 @@ bool ReadFileBinary(const std::string& path, std::size_t count, std::uint8_t* de
     return true;
 }
 
-bool WriteFileBinary(const std::string& path, const std::uint8_t* data, std::size_t count)
+SReadFileResult ReadRegularFile(const std::string& path, std::uint64_t maxLength)
 {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return false;
-    const bool written = count == 0 || std::fwrite(data, count, 1, file) == 1;
-    const bool closed = std::fclose(file) == 0;
-    return written && closed;
+    SReadFileResult result;
+    result.Failure = EReadFileFailure::Length;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return result;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0 ||
+        static_cast<std::uint64_t>(info.st_size) > maxLength) {
+        ::close(fd);
+        return result;
+    }
+    result.Failure = EReadFileFailure::Read;
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(info.st_size));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;  // an error, or the file shrank while it was read
+        done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    if (done != bytes.size()) return result;
+    result.Bytes = std::move(bytes);
+    result.Failure = EReadFileFailure::None;
+    return result;
 }
 
-std::optional<std::string> WriteFileAtomically(const std::string& path, const std::uint8_t* data, std::size_t count)
+std::string WriteFileAtomically(const std::string& path, const std::uint8_t* data, std::size_t count, mode_t mode)
 {
-    const std::size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
-    std::string temporary = (slash == std::string::npos ? std::string() : folder) + ".yfs-write-XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) return "cannot create a file in " + folder + ": " + std::strerror(errno);
+    // What stands at the path now: nothing, a regular file, or a link are replaced; anything
+    // else would be lost or is not ours to replace.
+    struct stat target {};
+    if (::lstat(path.c_str(), &target) == 0 && !S_ISREG(target.st_mode) && !S_ISLNK(target.st_mode)) {
+        const char* what = S_ISDIR(target.st_mode)    ? "a directory"
+                           : S_ISFIFO(target.st_mode) ? "a FIFO"
+                           : S_ISSOCK(target.st_mode) ? "a socket"
+                                                      : "a device";
+        return path + ": refusing to replace it: it is " + what + ", not a regular file";
+    }
+    std::string temp = path + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) return path + ": cannot create a temporary file beside it: " + std::strerror(errno);
+    auto fail = [&](const char* what) {
+        const std::string error = path + ": " + what + ": " + std::strerror(errno);
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return error;
+    };
     std::size_t done = 0;
     while (done < count) {
-        const ssize_t wrote = ::write(fd, data + done, count - done);
-        if (wrote < 0 && errno == EINTR) continue;
-        if (wrote <= 0) break;
-        done += static_cast<std::size_t>(wrote);
+        const ssize_t n = ::write(fd, data + done, count - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return fail("write failed");
+        done += static_cast<std::size_t>(n);
     }
-    const int writeError = done < count ? (errno != 0 ? errno : EIO) : 0;
-    const bool synced = writeError == 0 && ::fsync(fd) == 0;
-    const int syncError = errno;
-    const bool closed = ::close(fd) == 0;
-    if (writeError != 0 || !synced || !closed) {
-        ::unlink(temporary.c_str());
-        return "cannot write " + path + ": " + std::strerror(writeError != 0 ? writeError : syncError);
+    if (::fchmod(fd, mode) != 0) return fail("cannot set permissions");
+    if (::fsync(fd) != 0) return fail("sync failed");
+    if (::close(fd) != 0) {
+        const std::string error = path + ": close failed: " + std::strerror(errno);
+        ::unlink(temp.c_str());
+        return error;
     }
-    // mkostemp gives mode 0600; a new file gets what the umask allows a plain one.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    (void)::chmod(temporary.c_str(), 0666 & ~mask);
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        return "cannot write " + path + ": " + std::strerror(error);
+    if (::rename(temp.c_str(), path.c_str()) != 0) {
+        const std::string error = path + ": cannot replace: " + std::strerror(errno);
+        ::unlink(temp.c_str());
+        return error;
     }
-    return std::nullopt;
+    return {};
 }
 
-std::size_t WriteTextFile(const std::string& path, const TLines& lines)
+std::string WriteFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes, mode_t mode)
+{
+    return WriteFileAtomically(path, bytes.data(), bytes.size(), mode);
+}
+
+bool WriteFileBinary(const std::string& path, const std::uint8_t* data, std::size_t count)
+{
+    return WriteFileAtomically(path, data, count, 0644).empty();
+}
+
+std::size_t WriteTextFile(const std::string& path, const TLines& lines, std::string* error)
 {
     const std::vector<std::uint8_t> text = JoinLines(lines);
-    return WriteFileBinary(path, text.data(), text.size()) ? text.size() : 0;
+    std::string failure = WriteFileAtomically(path, text, 0644);
+    if (error != nullptr) *error = failure;
+    return failure.empty() ? text.size() : 0;
 }
 
 }  // namespace yfs

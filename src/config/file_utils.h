@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace yfs {
@@ -19,15 +20,32 @@ std::uint64_t GetFileLength(const std::string& path);
 // could be opened (a short read still counts as success).
 bool ReadFileBinary(const std::string& path, std::size_t count, std::uint8_t* destination);
 
-// Creates or truncates the file and writes the bytes; true when every byte reached the file.
+// Writes the bytes with WriteFileAtomically (mode 0644); true when every byte reached the file.
 bool WriteFileBinary(const std::string& path, const std::uint8_t* data, std::size_t count);
 
-// Writes the bytes to a temporary file in the same folder and renames it over `path`, so the file
-// holds either its old content or all of the new. The failure's reason, or none.
-std::optional<std::string> WriteFileAtomically(const std::string& path, const std::uint8_t* data, std::size_t count);
+// Why ReadRegularFile gave no bytes: the file could not be opened, is no regular file, is empty
+// or larger than allowed (Length); or it could not be read to its end (Read).
+enum class EReadFileFailure { None, Length, Read };
 
-// Joins the lines with CR LF and writes them; the joined length, or 0 when the file could not be
-// written.
-std::size_t WriteTextFile(const std::string& path, const TLines& lines);
+struct SReadFileResult {
+    std::vector<std::uint8_t> Bytes;
+    EReadFileFailure Failure = EReadFileFailure::None;
+};
+
+// Reads a whole regular file of 1 to `maxLength` bytes through one descriptor: opened without
+// blocking (a FIFO or a device never holds the caller up), its size taken from that descriptor,
+// and every byte of that size read from it.
+SReadFileResult ReadRegularFile(const std::string& path, std::uint64_t maxLength);
+
+// Replaces the file at `path` in one step: the bytes go into a new file in the same folder, which
+// is flushed to the disk, given `mode`, and renamed over `path`. A symbolic link at `path` is
+// replaced itself, never followed; a directory, FIFO, device or socket at `path` is refused. The
+// reason it failed, empty on success; on failure `path` is as it was and no temporary file is left.
+std::string WriteFileAtomically(const std::string& path, const std::uint8_t* data, std::size_t count, mode_t mode);
+std::string WriteFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes, mode_t mode);
+
+// Joins the lines with CR LF and writes them with WriteFileAtomically (mode 0644); the joined
+// length, or 0 when the file could not be written, with the reason in `error` when given.
+std::size_t WriteTextFile(const std::string& path, const TLines& lines, std::string* error = nullptr);
 
 }  // namespace yfs

@@ -41,9 +41,9 @@ SParameter LoadParametersFromText(const std::uint8_t* text, std::size_t length)
     return LoadParametersFromLines(lines);
 }
 
-bool WriteDefaultParameterFile(const std::string& path)
+bool WriteDefaultParameterFile(const std::string& path, std::string* error)
 {
-    return WriteTextFile(path, BuiltInParameterLines()) != 0;
+    return WriteTextFile(path, BuiltInParameterLines(), error) != 0;
 }
 
 }  // namespace yfs

@@ -74,8 +74,9 @@ SParameter LoadParametersFromLines(const TLines& lines);
 
 TLines BuiltInParameterLines();
 
-// Writes the 59 built-in lines, each followed by CR LF; true when they all reached the file. Shows
-// no message (the menu command ignores the result).
-bool WriteDefaultParameterFile(const std::string& path);
+// Writes the 59 built-in lines, each followed by CR LF, into a new file renamed over `path`
+// (WriteFileAtomically); true when they all reached the file, else the reason in `error` when
+// given. Shows no message.
+bool WriteDefaultParameterFile(const std::string& path, std::string* error = nullptr);
 
 }  // namespace yfs

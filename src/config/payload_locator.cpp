@@ -1,7 +1,7 @@
 #include "config/payload_locator.h"
 
 #include <algorithm>
-#include <functional>
+#include <cstring>
 #include <vector>
 
 #include "config/bytes.h"
@@ -14,20 +14,24 @@ namespace {
 std::vector<SLocatedBuffer> FindBufferHeaders(std::span<const std::uint8_t> file, const SPayloadBufferLayout& layout)
 {
     std::vector<SLocatedBuffer> found;
-    const auto* markerBegin = reinterpret_cast<const std::uint8_t*>(layout.Marker.data());
-    const std::boyer_moore_horspool_searcher searcher(markerBegin, markerBegin + layout.Marker.size());
-    const std::uint8_t headerLength = HeaderLength(layout.Marker);
-    auto at = file.begin();
-    while (true) {
-        at = std::search(at, file.end(), searcher);
-        if (at == file.end()) break;
-        const auto marker = static_cast<std::size_t>(at - file.begin());
-        const std::size_t content = marker + headerLength;
-        const bool header = marker >= 1 && file[marker - 1] == headerLength && content <= file.size() &&
+    const std::string_view marker = layout.Marker;
+    const std::uint8_t headerLength = HeaderLength(marker);
+    // memchr and memcmp: the buffers are megabytes of zeros, which these skip at memory speed.
+    const std::uint8_t* const begin = file.data();
+    const std::uint8_t* const end = begin + file.size();
+    const std::uint8_t* at = begin;
+    while (static_cast<std::size_t>(end - at) >= marker.size()) {
+        const void* first = std::memchr(at, marker[0], static_cast<std::size_t>(end - at) - marker.size() + 1);
+        if (first == nullptr) break;
+        at = static_cast<const std::uint8_t*>(first);
+        const auto offset = static_cast<std::size_t>(at - begin);
+        ++at;
+        if (std::memcmp(begin + offset, marker.data(), marker.size()) != 0) continue;
+        const std::size_t content = offset + headerLength;
+        const bool header = offset >= 1 && file[offset - 1] == headerLength && content <= file.size() &&
                             ReadLe32(&file[content - 4]) == layout.Capacity &&
                             file.size() - content >= layout.Capacity;
-        if (header) found.push_back({marker, content, layout.Capacity});
-        ++at;
+        if (header) found.push_back({offset, content, layout.Capacity});
     }
     return found;
 }

@@ -7,13 +7,15 @@
 
 namespace yfs {
 
-std::string EscapeSettingText(std::string_view text)
+namespace {
+
+std::string Escape(std::string_view text, bool keepLineFeeds)
 {
     std::string out;
     out.reserve(text.size());
     for (char c : text) {
         const auto b = static_cast<unsigned char>(c);
-        if (b < 0x20 || b == 0x7F || c == '\\') {
+        if ((b < 0x20 && !(keepLineFeeds && c == '\n')) || b == 0x7F || c == '\\') {
             char hex[5];
             std::snprintf(hex, sizeof hex, "\\x%02X", b);
             out += hex;
@@ -22,6 +24,18 @@ std::string EscapeSettingText(std::string_view text)
         }
     }
     return out;
+}
+
+}  // namespace
+
+std::string EscapeSettingText(std::string_view text)
+{
+    return Escape(text, false);
+}
+
+std::string EscapeTerminalText(std::string_view text)
+{
+    return Escape(text, true);
 }
 
 TLines FormatSettingsLines(const SParameter& p)

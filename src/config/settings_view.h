@@ -15,4 +15,8 @@ TLines FormatSettingsLines(const SParameter& p);
 // that every member stays on one line; other bytes are kept.
 std::string EscapeSettingText(std::string_view text);
 
+// The same escaping for a text shown on a terminal over several lines (a message box): line feeds
+// are kept, every other control byte is escaped.
+std::string EscapeTerminalText(std::string_view text);
+
 }  // namespace yfs

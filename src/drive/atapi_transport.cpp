@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "drive/pass_through_adapter.h"
 #include "platform/clock.h"
@@ -42,7 +43,20 @@ TAtapiImp::TAtapiImp(STransportOptions options)
             options.ProviderDirectory.empty() ? platform::ExecutableDirectory() : options.ProviderDirectory;
         // An unknown folder loads no provider: the built-in adapter serves.
         if (!directory.empty()) providerPath_ = directory + "/" + ProviderLibraryName;
-        if (!providerPath_.empty() && library_.Load(providerPath_)) {
+        // A provider another local user could have placed or changed is refused: its code
+        // would run as this user. Then no drive is offered at all, not even by the built-in
+        // adapter, so the user sees why.
+        std::string why;
+        const auto loaded = providerPath_.empty() ? platform::TDynamicLibrary::ELoad::Absent
+                                                  : library_.LoadTrusted(directory, ProviderLibraryName, why);
+        if (loaded == platform::TDynamicLibrary::ELoad::Refused) {
+            providerRefusal_ = "refusing the provider library " + providerPath_ + ": " + why +
+                               ". Only a library that no one but you or root can change is loaded.";
+            std::fprintf(stderr, "%s\n", providerRefusal_.c_str());
+            std::fflush(stderr);
+            return;
+        }
+        if (loaded == platform::TDynamicLibrary::ELoad::Loaded) {
             auto* info = reinterpret_cast<TGetASPI32SupportInfo>(library_.Symbol("GetASPI32SupportInfo"));
             auto* send = reinterpret_cast<TSendASPI32Command>(library_.Symbol("SendASPI32Command"));
             // A library without both entry points counts as missing.
@@ -246,16 +260,45 @@ bool TAtapiImp::ProviderDeclinesRestart() const
     return declines != nullptr && declines() != 0;
 }
 
+namespace {
+
+TDeferredAtapiTransport*& DeferredTransportSlot()
+{
+    static TDeferredAtapiTransport* current = nullptr;
+    return current;
+}
+
+}  // namespace
+
+TDeferredAtapiTransport::TDeferredAtapiTransport(STransportOptions options)
+    : options_(std::move(options)), previous_(std::exchange(DeferredTransportSlot(), this))
+{
+}
+
+TDeferredAtapiTransport::~TDeferredAtapiTransport()
+{
+    DeferredTransportSlot() = previous_;
+}
+
+TAtapiImp& TDeferredAtapiTransport::Get()
+{
+    if (!transport_) transport_ = std::make_unique<TAtapiImp>(std::move(options_));
+    return *transport_;
+}
+
 std::string TAtapiImp::AccessProblem() const
 {
     // Without a provider library the built-in adapter looked for the drives, also when it found
     // none it could use.
-    if (provider_ == EAspiProvider::Library) return {};
+    if (provider_ == EAspiProvider::Library || !providerRefusal_.empty()) return {};
     return platform::ScsiPassThrough().AccessProblem();
 }
 
 TAtapiImp& AtapiTransport()
 {
+    // An installed transport first, then one a program entry defers to the first use.
+    if (platform::ServiceSlot<TAtapiImp>() == nullptr)
+        if (TDeferredAtapiTransport* deferred = DeferredTransportSlot()) return deferred->Get();
     return platform::ServiceInUse<TAtapiImp, TAtapiImp>();
 }
 

@@ -83,6 +83,9 @@ public:
     const AtapiDeviceEntry& Device(int index) const { return devices_[static_cast<std::size_t>(index)]; }
     EAspiProvider Provider() const { return provider_; }
     std::string ProviderPath() const { return providerPath_; }
+    // Why the provider library beside the executable was refused (it was not loaded, and no
+    // drive is offered); empty when none was.
+    const std::string& ProviderRefusal() const { return providerRefusal_; }
     const platform::SOsVersionInfo& OsVersionInfo() const { return osVersionInfo_; }
     // True when the provider library says its drives are simulated and the computer must not be
     // restarted for them (it exports ProviderDeclinesRestartSymbol, answering non-zero). A real
@@ -107,6 +110,7 @@ private:
     SAspiEntryPoints entry_;
     EAspiProvider provider_ = EAspiProvider::None;
     std::string providerPath_;
+    std::string providerRefusal_;
     std::function<bool()> declinesRestart_;
     platform::SOsVersionInfo osVersionInfo_{};
     std::function<void(const SCommandRecord&)> observer_;
@@ -123,6 +127,25 @@ inline constexpr const char* ProviderDeclinesRestartSymbol = "YfsProviderDecline
 TAtapiImp& AtapiTransport();
 
 using TScopedAtapiTransport = platform::TScopedOverride<TAtapiImp>;
+
+// The process's transport, made with these options only when a drive is first used, and in use
+// while the object lives. A program entry holds one so that nothing reaches the drives before
+// the window has taken the instance lock: a second instance that ends there never scans them.
+class TDeferredAtapiTransport {
+public:
+    explicit TDeferredAtapiTransport(STransportOptions options = {});
+    ~TDeferredAtapiTransport();
+    TDeferredAtapiTransport(const TDeferredAtapiTransport&) = delete;
+    TDeferredAtapiTransport& operator=(const TDeferredAtapiTransport&) = delete;
+
+    // The transport, made now if it was not yet.
+    TAtapiImp& Get();
+
+private:
+    STransportOptions options_;
+    std::unique_ptr<TAtapiImp> transport_;
+    TDeferredAtapiTransport* previous_ = nullptr;
+};
 
 // Sends one 12-byte packet command to a drive of the device table; true when it completed with
 // good status. Nothing is sent for an index outside the table.

@@ -47,6 +47,19 @@ std::string DescribeCvtProblem(std::span<const std::uint8_t> buffer)
     return {};
 }
 
+bool IsWellFormedCvtLength(std::uint64_t fileLength)
+{
+    return fileLength > CvtOverhead && (fileLength - CvtOverhead) % CvtBlockSize == 0;
+}
+
+std::string CvtLengthProblem(std::uint64_t fileLength)
+{
+    if (IsWellFormedCvtLength(fileLength)) return {};
+    return "The CVT image is " + std::to_string(fileLength) +
+           " bytes long, but a whole CVT image is 40 + 16384 x n bytes (n = 1, 2, ...): this one is cut short "
+           "or has bytes added, and is not flashed.";
+}
+
 bool ParseCvtImage(std::span<const std::uint8_t> buffer, SYFSParameter& record, std::span<std::uint8_t> data)
 {
     if (!DescribeCvtProblem(buffer).empty()) return false;

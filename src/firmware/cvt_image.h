@@ -36,6 +36,13 @@ bool ParseCvtImage(std::span<const std::uint8_t> buffer, SYFSParameter& record, 
 // Why a length-prefixed buffer is not a parseable CVT image; empty when it is.
 std::string DescribeCvtProblem(std::span<const std::uint8_t> buffer);
 
+// A whole CVT file is 40 + 16384 x n bytes long, n of 1 or more: the update writes whole 16 KiB
+// blocks, and the format has no checksum, so its length is the only sign of a cut file.
+bool IsWellFormedCvtLength(std::uint64_t fileLength);
+
+// Why a CVT file of this length (without the length prefix) is not flashed; empty when it is whole.
+std::string CvtLengthProblem(std::uint64_t fileLength);
+
 // The number of whole 16 KiB blocks the update run writes for a data length.
 inline std::uint32_t CvtBlockCount(std::uint32_t dataLength)
 {

@@ -1,8 +1,5 @@
 // CVT images: 16 KiB blocks with the image's two trailer words, a pause, then the drive wait.
 
-#include <algorithm>
-#include <vector>
-
 #include "drive/atapi_transport.h"
 #include "drive/drive_control.h"
 #include "platform/sense_data.h"
@@ -35,6 +32,10 @@ TFlashResult FlashCvtImage(SFlashContext& context, EDriveIndex drive, std::span<
                            int blockCount, std::uint16_t word1, std::uint16_t word2)
 {
     if (auto refused = CheckCvtFirmware(blockCount)) return refused;
+    // Only whole blocks are sent: an image that does not fill its last block is a cut file,
+    // refused before the first command.
+    const auto count = static_cast<std::uint32_t>(blockCount);
+    if (image.size() < std::size_t{count} * CvtBlockBytes) return CvtNotWholeBlocksText;
     ui::TProgressBar& bar = context.ProgressBar1;
     PumpWindowMessages(context);
     bar.SetPosition(bar.Max / 4);
@@ -43,17 +44,8 @@ TFlashResult FlashCvtImage(SFlashContext& context, EDriveIndex drive, std::span<
     bar.SetPosition(bar.Max / 2);
 
     EnterPhase(context, EFlashPhase::Writing);
-    const auto count = static_cast<std::uint32_t>(blockCount);
-    std::vector<std::uint8_t> piece(CvtBlockBytes);
     for (std::uint32_t i = 0; i < count; ++i) {
-        // The last block may reach past the data by up to the 40 header bytes: zero bytes there.
-        const std::size_t start = std::size_t{i} * CvtBlockBytes;
-        const std::uint8_t* data = image.data() + start;
-        if (start + CvtBlockBytes > image.size()) {
-            std::fill(piece.begin(), piece.end(), 0);
-            if (start < image.size()) std::copy(image.begin() + start, image.end(), piece.begin());
-            data = piece.data();
-        }
+        const std::uint8_t* data = image.data() + std::size_t{i} * CvtBlockBytes;
         // A failure of the last block is no error: drives may reset as they take it.
         if (!SendCvtBlock(drive, data, word1, word2, i, count) && i + 1 < count) {
             const SSenseData sense = AtapiTransport().LastSense();

@@ -15,6 +15,7 @@ inline constexpr const char* FirmwareTooShortText = "Firmware is shorter than 13
 inline constexpr const char* TooManyBanksText = "Firmware has more than 256 banks!";
 inline constexpr const char* TooManyBlocksText = "Firmware has more than 255 blocks!";
 inline constexpr const char* NoBlockText = "Firmware is shorter than one block!";
+inline constexpr const char* CvtNotWholeBlocksText = "Firmware is not whole 16 KiB blocks!";
 inline constexpr const char* UnsentTailText = "Firmware data after the last whole block would not be flashed!";
 
 // "Bank 3 is longer than 65534 bytes!"

@@ -11,4 +11,7 @@ namespace yfs {
 // The window object, not yet created: the caller may attach its view, then runs FormCreate.
 std::unique_ptr<TMainForm> MakeUpdaterForm(ui::IApplication& application);
 
+// True when this executable's payload buffers hold firmware: a CVT image or a YFS3 container.
+bool PayloadCarriesFirmware();
+
 }  // namespace yfs

@@ -56,28 +56,23 @@ std::unique_ptr<yfs::TMainForm> CreateUpdaterForm(yfs::ui::IApplication& applica
     return form;
 }
 
-// The drives of a console update run, in use while the object lives.
-struct SConsoleDrives {
-    explicit SConsoleDrives(yfs::STransportOptions options) : Transport(std::move(options)), Use(Transport) {}
-    yfs::TAtapiImp Transport;
-    yfs::TScopedAtapiTransport Use;
-};
-
 // --console [switches] [FILE]
 int RunConsole(int argc, char** argv)
 {
     yfs::console::SConsoleProgram program;
     program.Settings = yfs::LoadParameters();
     program.VersionLine = VersionLine();
+    program.CarriesFirmware = yfs::PayloadCarriesFirmware();
     program.MakeForm = [](yfs::ui::IApplication& application) { return yfs::MakeUpdaterForm(application); };
-    // The drives are found once, before the window is created; only for an update run.
+    // The drives are found once, only for an update run, and only after the window has taken
+    // the instance lock.
     program.OpenDrives = [](std::FILE* messages) -> std::shared_ptr<void> {
         yfs::STransportOptions options;
         options.Print = [messages](const std::string& line) {
             std::fprintf(messages, "%s\n", line.c_str());
             std::fflush(messages);
         };
-        return std::make_shared<SConsoleDrives>(std::move(options));
+        return std::make_shared<yfs::TDeferredAtapiTransport>(std::move(options));
     };
     return yfs::console::RunConsole(std::vector<std::string>(argv + 2, argv + argc), program,
                                     yfs::console::StandardConsoleIo());
@@ -105,8 +100,7 @@ std::string Label(const char* name, const yfs::ui::TControl& control)
 int PrintStartup()
 {
     yfs::ui::TScriptedApplication application;
-    yfs::TAtapiImp transport;
-    yfs::TScopedAtapiTransport use(transport);
+    yfs::TDeferredAtapiTransport drives;  // scanned after the instance lock is taken
     auto owned = CreateUpdaterForm(application);
     yfs::TMainForm& form = *owned;
     if (!application.ShowMainForm) {
@@ -167,9 +161,8 @@ int RunWindow(int argc, char** argv)
         std::fprintf(stderr, "yfs-updater: %s\n", missing->c_str());
         return 2;
     }
-    // The transport finds the drives once, before the window is created.
-    yfs::TAtapiImp transport;
-    yfs::TScopedAtapiTransport use(transport);
+    // The transport finds the drives once, after the window has taken the instance lock.
+    yfs::TDeferredAtapiTransport drives;
     yfs::ui::TQtGuiApplication qt(argc, argv);
     yfs::ui::TQtApplication application;
     // An exception that escapes a handler is shown in the standard exception box; the window

@@ -16,6 +16,14 @@ public:
 
     // Loads the library at exactly this path; false when it cannot be loaded.
     bool Load(const std::string& path);
+
+    enum class ELoad { Loaded, Absent, Refused, Failed };
+    // Loads the library `name` from `directory` only when another local user cannot have put it
+    // there: the folder and the file belong to this user or to root, neither can be written by the
+    // group or others, and the file is a regular file, not a symbolic link. The file is opened
+    // once and the descriptor that was checked is what gets loaded, so it cannot be swapped in
+    // between. Absent: there is no such file. Refused: `reason` says why.
+    ELoad LoadTrusted(const std::string& directory, const std::string& name, std::string& reason);
     bool IsLoaded() const { return handle_ != nullptr; }
     void* Symbol(const char* name) const;
     void Unload();

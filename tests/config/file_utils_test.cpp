@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "support/temp_directory.h"
 
@@ -14,6 +19,16 @@ namespace {
 class FileUtils : public ::testing::Test {
 protected:
     std::string Path(const char* name) const { return (dir_ / name).string(); }
+    std::string Text(const char* name) const
+    {
+        std::ifstream file(Path(name), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+    // The names in the folder, to see that no temporary file was left.
+    std::size_t Entries() const
+    {
+        return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(dir_), {}));
+    }
     test::TTempDirectory temp_;
     const std::filesystem::path dir_ = temp_.Root();
 };
@@ -47,6 +62,88 @@ TEST_F(FileUtils, FailuresAreResults)
     // A write that cannot reach the device is a failure, not a success.
     if (std::filesystem::exists("/dev/full")) {
         EXPECT_FALSE(WriteFileBinary("/dev/full", &byte, 1));
+    }
+}
+
+TEST_F(FileUtils, AtomicWriteReplacesALinkItselfAndNeverTheFileItPointsAt)
+{
+    std::ofstream(Path("victim"), std::ios::binary) << "keep me";
+    std::filesystem::create_symlink(Path("victim"), Path("link"));
+    const std::uint8_t bytes[] = {'n', 'e', 'w'};
+    EXPECT_EQ(WriteFileAtomically(Path("link"), bytes, sizeof bytes, 0640), "");
+    EXPECT_EQ(Text("victim"), "keep me");
+    EXPECT_FALSE(std::filesystem::is_symlink(Path("link")));
+    EXPECT_EQ(Text("link"), "new");
+    struct stat info {};
+    ASSERT_EQ(::stat(Path("link").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_EQ(Entries(), 2u);
+}
+
+TEST_F(FileUtils, AtomicWriteRefusesWhatIsNoRegularFileWithTheReason)
+{
+    ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0600), 0);
+    std::filesystem::create_directory(Path("folder"));
+    const std::uint8_t byte = 'x';
+    EXPECT_EQ(WriteFileAtomically(Path("fifo"), &byte, 1, 0644),
+              Path("fifo") + ": refusing to replace it: it is a FIFO, not a regular file");
+    EXPECT_EQ(WriteFileAtomically(Path("folder"), &byte, 1, 0644),
+              Path("folder") + ": refusing to replace it: it is a directory, not a regular file");
+    EXPECT_TRUE(std::filesystem::is_fifo(Path("fifo")));
+    EXPECT_TRUE(std::filesystem::is_empty(Path("folder")));
+    std::string error;
+    EXPECT_EQ(WriteTextFile(Path("fifo"), {"x"}, &error), 0u);
+    EXPECT_EQ(error, Path("fifo") + ": refusing to replace it: it is a FIFO, not a regular file");
+    EXPECT_EQ(Entries(), 2u);
+}
+
+// A write that fails half-way (here: the file size limit) leaves the old file whole.
+TEST_F(FileUtils, FailedAtomicWriteLeavesTheOldFileAsItWas)
+{
+    std::ofstream(Path("settings.ini"), std::ios::binary) << "old text";
+    const std::vector<std::uint8_t> bytes(4096, 'n');
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 100;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const std::string error = WriteFileAtomically(Path("settings.ini"), bytes, 0644);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_EQ(error.rfind(Path("settings.ini") + ": write failed", 0), 0u) << error;
+    EXPECT_EQ(Text("settings.ini"), "old text");
+    EXPECT_EQ(Entries(), 1u);
+}
+
+TEST_F(FileUtils, RegularFileIsReadThroughOneDescriptorAndNothingElseIs)
+{
+    ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0600), 0);
+    std::ofstream(Path("empty")).close();
+    std::ofstream(Path("five"), std::ios::binary) << "12345";
+    struct SCase {
+        std::string Path;
+        std::uint64_t Max;
+        EReadFileFailure Failure;
+    };
+    const SCase cases[] = {
+        {Path("missing"), 100, EReadFileFailure::Length},
+        {Path("fifo"), 100, EReadFileFailure::Length},  // refused at once: nothing waits for a writer
+        {dir_.string(), 100, EReadFileFailure::Length},
+        {Path("empty"), 100, EReadFileFailure::Length},
+        {Path("five"), 4, EReadFileFailure::Length},
+        {Path("five"), 5, EReadFileFailure::None},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.Path);
+        const SReadFileResult read = ReadRegularFile(c.Path, c.Max);
+        EXPECT_EQ(read.Failure, c.Failure);
+        EXPECT_EQ(read.Bytes.size(), c.Failure == EReadFileFailure::None ? 5u : 0u);
+    }
+    EXPECT_EQ(ReadRegularFile(Path("five"), 5).Bytes, (std::vector<std::uint8_t>{'1', '2', '3', '4', '5'}));
+    // A file whose size says more than it holds (the kernel's own files) is a short read.
+    if (std::filesystem::exists("/sys/kernel/mm/transparent_hugepage/enabled")) {
+        EXPECT_EQ(ReadRegularFile("/sys/kernel/mm/transparent_hugepage/enabled", 1 << 20).Failure, EReadFileFailure::Read);
     }
 }
 

@@ -182,5 +182,35 @@ TEST(AtapiTransport, OnlyAProviderThatSaysSoDeclinesRestarts)
     EXPECT_FALSE(sim.StartBuiltIn().ProviderDeclinesRestart());
 }
 
+// A provider library that another local user could have changed is refused with the reason, and
+// then no drive is offered at all: the built-in adapter starts only when there is no library.
+TEST(AtapiTransport, RefusedProviderLibraryOffersNoDriveNotEvenThroughTheBuiltInAdapter)
+{
+    test::TTempDirectory dir;
+    const auto folder = dir.Root() / "shared";
+    std::filesystem::create_directories(folder);
+    int starts = 0;
+    STransportOptions options;
+    options.ProviderDirectory = folder.string();
+    options.Print = [](const std::string&) {};
+    options.PassThroughInit = [&starts] { return ++starts, 0; };
+    {
+        TAtapiImp transport(options);  // no library there: the built-in adapter
+        EXPECT_EQ(starts, 1);
+        EXPECT_EQ(transport.ProviderRefusal(), "");
+    }
+    std::filesystem::copy_file(std::filesystem::path(SIM_PROVIDER_DIR) / "WNASPI32.DLL", folder / "WNASPI32.DLL");
+    std::ofstream(folder / "wnaspi32-sim.ini") << "[drive]\naddress=0:0:0\n";
+    std::filesystem::permissions(folder, std::filesystem::perms::all | std::filesystem::perms::sticky_bit,
+                                 std::filesystem::perm_options::replace);
+    TAtapiImp transport(options);
+    EXPECT_EQ(starts, 1);
+    EXPECT_EQ(transport.Provider(), EAspiProvider::None);
+    EXPECT_EQ(transport.DeviceCount(), 0);
+    EXPECT_EQ(transport.ProviderRefusal(), "refusing the provider library " + (folder / "WNASPI32.DLL").string() +
+                                               ": the folder's mode 1777 lets the group or others write to it. Only "
+                                               "a library that no one but you or root can change is loaded.");
+}
+
 }  // namespace
 }  // namespace yfs

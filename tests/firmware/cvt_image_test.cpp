@@ -95,5 +95,23 @@ TEST(CvtImage, RefusesLengthsTheBufferDoesNotHold)
     EXPECT_FALSE(ParseCvtImage(MakeLengthPrefixedCvt(CvtFile(16)), record, shortData));
 }
 
+// Only 40 + 16384 x n bytes (n of 1 or more) is a whole CVT file: the length is the only sign
+// of a cut one.
+TEST(CvtImage, OnlyWholeBlocksAreAWellFormedLength)
+{
+    const std::pair<std::uint64_t, bool> cases[] = {
+        {0, false},      {40, false},     {16423, false},  {16424, true},   {16425, false},
+        {131092, false}, {131111, false}, {131112, true},  {131113, false}, {40 + 255ull * 16384, true},
+        {40 + 16384ull + 1, false},
+    };
+    for (const auto& [length, whole] : cases) {
+        EXPECT_EQ(IsWellFormedCvtLength(length), whole) << length;
+        EXPECT_EQ(CvtLengthProblem(length).empty(), whole) << length;
+    }
+    EXPECT_EQ(CvtLengthProblem(131092),
+              "The CVT image is 131092 bytes long, but a whole CVT image is 40 + 16384 x n bytes (n = 1, 2, ...): "
+              "this one is cut short or has bytes added, and is not flashed.");
+}
+
 }  // namespace
 }  // namespace yfs

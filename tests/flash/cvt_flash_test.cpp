@@ -13,8 +13,8 @@ class CvtFlashTest : public FlashTest {};
 
 TEST_F(CvtFlashTest, BlocksCarryTheTrailerWordsTheIndexAndTheCount)
 {
-    // 64 blocks: the count includes the 40 header bytes the data does not hold.
-    const std::vector<std::uint8_t> image = Pattern(64 * 16384 - 40);
+    // 64 blocks: the count includes the 40 bytes of text and trailer the data does not hold.
+    const std::vector<std::uint8_t> image = Pattern(64 * 16384);
     ASSERT_EQ(CvtBlockCount(static_cast<std::uint32_t>(image.size())), 64);
 
     EXPECT_EQ(FlashCvtImage(Context, 0, image, 64, 0x1234, 0xABCD), std::nullopt);
@@ -27,7 +27,7 @@ TEST_F(CvtFlashTest, BlocksCarryTheTrailerWordsTheIndexAndTheCount)
         const SSentCommand& block = Drive.Sent[1 + i];
         EXPECT_EQ(block.Cdb[5], i);
         EXPECT_EQ(block.Position, 32768);
-        EXPECT_EQ(block.Data, Slice(image, i * 16384, 16384));  // the last ends in 40 zero bytes
+        EXPECT_EQ(block.Data, Slice(image, i * 16384, 16384));
     }
     // The second wait comes after a pause of 20 seconds.
     EXPECT_EQ(Drive.Sent[65].Cdb, TestUnitReady);
@@ -54,7 +54,7 @@ TEST_F(CvtFlashTest, AFailedBlockButTheLastEndsWithItsSense)
         SCOPED_TRACE(c.FailingBlock);
         Drive.Sent.clear();
         Drive.Answer = [&c](const SSentCommand& s) { return s.Cdb[5] == c.FailingBlock ? c.Answer : Good(); };
-        EXPECT_EQ(FlashCvtImage(Context, 0, Pattern(3 * 16384 - 40), 3, 0x0102, 0x0304), c.Result);
+        EXPECT_EQ(FlashCvtImage(Context, 0, Pattern(3 * 16384), 3, 0x0102, 0x0304), c.Result);
         EXPECT_EQ(Drive.Sent.size(), c.Sent);
     }
 }
@@ -70,14 +70,26 @@ TEST_F(CvtFlashTest, BlockCountsTheCommandsCannotCarryAreRefused)
         EXPECT_TRUE(Drive.Sent.empty());
         EXPECT_EQ(ProgressBar1.Position(), 0);
     }
-    EXPECT_EQ(FlashCvtImage(Context, 0, std::vector<std::uint8_t>(255 * 16384 - 40, 0), 255, 1, 2), std::nullopt);
+    EXPECT_EQ(FlashCvtImage(Context, 0, std::vector<std::uint8_t>(255 * 16384, 0), 255, 1, 2), std::nullopt);
     EXPECT_EQ(Drive.Sent[255].Cdb[11], 0xFF);
+}
+
+TEST_F(CvtFlashTest, AnImageThatDoesNotFillItsLastBlockIsRefusedBeforeAnyCommand)
+{
+    // The block count of a file cut short or padded by up to 40 bytes still counts the last
+    // block; its bytes are not there, so nothing is sent.
+    for (const std::size_t length : {std::size_t{16384 - 40}, std::size_t{2 * 16384 - 1}, std::size_t{8 * 16384 - 20}}) {
+        const int blocks = CvtBlockCount(static_cast<std::uint32_t>(length));
+        ASSERT_GE(blocks, 1) << length;
+        EXPECT_EQ(FlashCvtImage(Context, 0, Pattern(length), blocks, 1, 2), CvtNotWholeBlocksText) << length;
+        EXPECT_TRUE(Drive.Sent.empty()) << length;
+    }
 }
 
 TEST_F(CvtFlashTest, ADriveThatStopsAnsweringIsReported)
 {
     Drive.Vanished = true;
-    EXPECT_EQ(FlashCvtImage(Context, 0, Pattern(16344), 1, 1, 2), DriveNoLongerAnswersText);
+    EXPECT_EQ(FlashCvtImage(Context, 0, Pattern(16384), 1, 1, 2), DriveNoLongerAnswersText);
     EXPECT_TRUE(Sent(0xFA).empty());
 
     // After the blocks: the drive has stopped answering at the second wait.
@@ -88,7 +100,7 @@ TEST_F(CvtFlashTest, ADriveThatStopsAnsweringIsReported)
         Drive.Vanished = true;
         return Good();
     };
-    EXPECT_EQ(FlashCvtImage(Context, 0, Pattern(16344), 1, 1, 2), DriveNoLongerAnswersText);
+    EXPECT_EQ(FlashCvtImage(Context, 0, Pattern(16384), 1, 1, 2), DriveNoLongerAnswersText);
     EXPECT_EQ(Sent(0xFA).size(), 1u);
 }
 

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <string>
 
+#include "config/settings_view.h"
 #include "platform/terminal.h"
 #include "ui/application.h"
 
@@ -41,7 +42,7 @@ std::optional<int> ButtonNamed(const char* typed, unsigned flags)
 SPromptResult AskOnTerminal(const ui::SShownBox& box, int in, std::FILE* out, bool keepAskingOnInterrupt)
 {
     const char* buttons = YesNo(box.Flags) ? "[yes/no]" : "[ok/cancel]";
-    std::fprintf(out, "\n%s: %s\n", box.Caption.c_str(), box.Text.c_str());
+    std::fprintf(out, "\n%s: %s\n", EscapeTerminalText(box.Caption).c_str(), EscapeTerminalText(box.Text).c_str());
     for (;;) {
         std::fprintf(out, "%s ", buttons);
         std::fflush(out);

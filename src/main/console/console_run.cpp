@@ -75,6 +75,7 @@ public:
     TConsoleUpdate(const SConsoleOptions& options, const SConsoleProgram& program, const SConsoleIo& io)
         : options_(options),
           io_(io),
+          carriesFirmware_(program.CarriesFirmware),
           viewOut_(options.Json ? io.Err : io.Out),
           form_(program.MakeForm(application_)),
           view_(form_->ListBox1, form_->ProgressBar1, viewOut_, options.Json ? io.ErrColumns : io.OutColumns)
@@ -117,6 +118,7 @@ private:
 
     const SConsoleOptions& options_;
     const SConsoleIo& io_;
+    bool carriesFirmware_;
     std::FILE* viewOut_;
     ui::TScriptedApplication application_;
     std::unique_ptr<TMainForm> form_;
@@ -200,8 +202,9 @@ bool TConsoleUpdate::TakeBackup()
         backupFailure_ = *copy.Failure;
         return false;
     }
-    if (auto failure = WriteFileAtomically(*options_.Backup, copy.Bytes.data(), copy.Bytes.size())) {
-        backupFailure_ = *failure;
+    if (std::string failure = WriteFileAtomically(*options_.Backup, copy.Bytes.data(), copy.Bytes.size(), 0644);
+        !failure.empty()) {
+        backupFailure_ = std::move(failure);
         return false;
     }
     view_.Say("backup: " + std::to_string(copy.Bytes.size()) + " bytes of the drive's flash written to " +
@@ -211,7 +214,8 @@ bool TConsoleUpdate::TakeBackup()
 
 void TConsoleUpdate::Complain(const std::string& text) const
 {
-    std::fprintf(io_.Err, "%s: %s\n", Name, text.c_str());
+    // Failure texts carry what drives and files said: no control byte reaches the terminal.
+    std::fprintf(io_.Err, "%s: %s\n", Name, EscapeSettingText(text).c_str());
     std::fflush(io_.Err);
 }
 
@@ -368,6 +372,12 @@ int TConsoleUpdate::Run()
     if (interrupt_.StopBeforeFlash()) return Stopped();
 
     if (!form.BitBtn2.Enabled() || form.MatchedDrives.empty()) {
+        if (!form.UpdaterMode && !options_.File && !startedReady && carriesFirmware_) {
+            const std::string text = "the settings inside this updater are damaged: it carries firmware, but its "
+                                     "settings do not start it as an updater; get the updater again";
+            Complain(text);
+            return Finish(ExitFailed, "not run", text);
+        }
         if (!form.UpdaterMode && !options_.File && !startedReady) {
             Complain("this updater carries no firmware: name the .yfs or .cvt file to flash");
             return Finish(ExitUsage, "not run", std::nullopt);
@@ -515,9 +525,9 @@ int RunConsole(const std::vector<std::string>& arguments, const SConsoleProgram&
     case EConsoleAction::OutputDefaultParameterFile:
         // What the menu command writes, with the writer's own word on whether it all reached the
         // file: a file that was there before can keep its old text when it cannot be written.
-        if (!WriteDefaultParameterFile(options.ParameterFile)) {
-            std::fprintf(io.Err, "%s: could not write the default parameter file \"%s\"\n", Name,
-                         options.ParameterFile.c_str());
+        if (std::string error; !WriteDefaultParameterFile(options.ParameterFile, &error)) {
+            std::fprintf(io.Err, "%s: could not write the default parameter file \"%s\": %s\n", Name,
+                         options.ParameterFile.c_str(), error.c_str());
             return ExitFailed;
         }
         std::fprintf(io.Out, "wrote the default parameter file %s\n", options.ParameterFile.c_str());

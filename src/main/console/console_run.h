@@ -34,10 +34,12 @@ struct SConsoleProgram {
     std::string VersionLine;  // what -v prints
     // The main window on these settings and payload, not yet created.
     std::function<std::unique_ptr<TMainForm>(ui::IApplication&)> MakeForm;
-    // Finds the drives for an update run, before the window is created, printing the transport's
+    // Finds the drives for an update run (at their first use, after the instance lock), printing the transport's
     // start-up messages on `messages`; the drives stay in use while the result is held. None: the
     // drives in use already.
     std::function<std::shared_ptr<void>(std::FILE* messages)> OpenDrives;
+    // The payload buffers hold firmware: settings that start in file mode are then damaged.
+    bool CarriesFirmware = false;
 };
 
 // Where a console run reads and writes. A column count of 0 means the stream is no terminal.

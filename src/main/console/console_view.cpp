@@ -67,7 +67,7 @@ void TConsoleView::SetPhase(const std::string& phase)
 void TConsoleView::Say(const std::string& line)
 {
     ClearProgressLine();
-    std::fprintf(out_, "%s\n", line.c_str());
+    std::fprintf(out_, "%s\n", EscapeSettingText(line).c_str());
     std::fflush(out_);
 }
 
@@ -99,7 +99,7 @@ void TConsoleView::PrintNewLogLines()
     for (std::size_t i = kept; i < lines.size(); ++i) {
         logSeen_.push_back(lines[i]);
         if (Terminal())
-            std::fprintf(out_, "%s\n", lines[i].c_str());
+            std::fprintf(out_, "%s\n", EscapeSettingText(lines[i]).c_str());
         else
             std::fprintf(out_, "log: %s\n", EscapeSettingText(lines[i]).c_str());
     }
@@ -147,7 +147,8 @@ void TConsoleView::BoxShown(const ui::SShownBox& box, int answer)
     ClearProgressLine();
     if (Terminal()) {
         // A question asked on the terminal has been seen there already.
-        std::fprintf(out_, "%s%s: %s%s%s\n", question ? "? " : "", box.Caption.c_str(), box.Text.c_str(),
+        std::fprintf(out_, "%s%s: %s%s%s\n", question ? "? " : "", EscapeTerminalText(box.Caption).c_str(),
+                     EscapeTerminalText(box.Text).c_str(),
                      question ? " -> " : "", question ? AnswerName(answer) : "");
     } else {
         std::fprintf(out_, "%s: %s: %s%s%s\n", question ? "question" : "box", EscapeSettingText(box.Caption).c_str(),

@@ -14,8 +14,8 @@ void AddDefaultsCommand(CLI::App& app, int& exitCode)
     CLI::App* cmd = app.add_subcommand("defaults", "write the default parameter file (the 59 built-in lines)");
     cmd->add_option("path", *path, "file to write")->required();
     cmd->callback([path, &exitCode] {
-        if (!WriteDefaultParameterFile(*path)) {
-            std::fprintf(stderr, "yfs-tool defaults: cannot write %s\n", path->c_str());
+        if (std::string error; !WriteDefaultParameterFile(*path, &error)) {
+            std::fprintf(stderr, "yfs-tool defaults: cannot write %s: %s\n", path->c_str(), error.c_str());
             exitCode = 1;
         }
     });

@@ -13,6 +13,7 @@
 #include "drive/drive_control.h"
 #include "drive/drive_listing.h"
 #include "config/file_utils.h"
+#include "config/settings_view.h"
 #include "flash/flash_backup.h"
 #include "main/tool/commands.h"
 #include "main/tool/tool_io.h"
@@ -64,9 +65,10 @@ int RunDrives(bool json)
     for (const auto& d : drives)
         std::printf("%u: model=\"%s\" revision=\"%s\" vendor-info=\"%s\" hardware-id=\"%s\" tray=%s medium=%s\n"
                     "   provider=%s device=%s\n",
-                    d.Index, d.Model.c_str(), d.Revision.c_str(), d.VendorInfo.c_str(), d.HardwareId.c_str(),
-                    d.TrayOpen ? "open" : "closed", d.MediumPresent ? "present" : "absent", d.Provider.c_str(),
-                    d.Device.c_str());
+                    d.Index, EscapeSettingText(d.Model).c_str(), EscapeSettingText(d.Revision).c_str(),
+                    EscapeSettingText(d.VendorInfo).c_str(), EscapeSettingText(d.HardwareId).c_str(),
+                    d.TrayOpen ? "open" : "closed", d.MediumPresent ? "present" : "absent",
+                    EscapeSettingText(d.Provider).c_str(), EscapeSettingText(d.Device).c_str());
     return ExplainRefusedDrive(*transport);
 }
 
@@ -208,8 +210,9 @@ int RunReadFlash(EDriveIndex drive, const SDriveOptions& o)
         std::fprintf(stderr, "yfs-tool drive: read-flash: %s; %s not written\n", copy.Failure->c_str(), o.Output.c_str());
         return 1;
     }
-    if (auto failure = yfs::WriteFileAtomically(o.Output, copy.Bytes.data(), copy.Bytes.size())) {
-        std::fprintf(stderr, "yfs-tool drive: read-flash: %s\n", failure->c_str());
+    if (const std::string failure = yfs::WriteFileAtomically(o.Output, copy.Bytes.data(), copy.Bytes.size(), 0644);
+        !failure.empty()) {
+        std::fprintf(stderr, "yfs-tool drive: read-flash: %s\n", failure.c_str());
         return 1;
     }
     std::printf("read-flash: %zu bytes written to %s\n", copy.Bytes.size(), o.Output.c_str());

@@ -8,6 +8,7 @@
 #include "firmware/firmware_file.h"
 #include "firmware/firmware_identity.h"
 #include "firmware/yfs_container.h"
+#include "config/settings_view.h"
 #include "main/tool/commands.h"
 #include "main/tool/tool_io.h"
 
@@ -100,7 +101,8 @@ void PrintText(const Json& info)
         } else {
             text = value.dump();
         }
-        std::printf("%s: %s\n", key.c_str(), text.c_str());
+        // Texts from the file: no control byte reaches the terminal.
+        std::printf("%s: %s\n", key.c_str(), EscapeSettingText(text).c_str());
     }
 }
 
@@ -114,7 +116,7 @@ int RunInfo(const std::string& path, bool json)
     const SParsedFirmware parsed = ParseFirmwareFile(*file.Bytes);
     if (!parsed.Error.empty()) {
         std::fprintf(stderr, "yfs-tool info: %s: cannot parse as %s: %s\n", path.c_str(),
-                     parsed.Cvt ? "a CVT image" : "a YFS3 container", parsed.Error.c_str());
+                     parsed.Cvt ? "a CVT image" : "a YFS3 container", EscapeSettingText(parsed.Error).c_str());
         return 1;
     }
     Json info = parsed.Cvt ? CvtInfo(parsed) : ContainerInfo(parsed);

@@ -42,6 +42,10 @@ int RunPack(const SPackOptions& options)
         if (PayloadBufferLayouts[i].Buffer == EPayloadBuffer::Cvt) {
             if (!IsCvtFile(*input.Bytes))
                 return Fail(options.Inputs[i] + ": not a CVT image (it does not begin with \"Philips\")");
+            if (const std::string problem = CvtLengthProblem(input.Bytes->size()); !problem.empty())
+                return Fail(options.Inputs[i] + ": " + problem);
+            if (const std::string problem = CvtLengthProblem(input.Bytes->size()); !problem.empty())
+                return Fail(options.Inputs[i] + ": " + problem);
             contents[i] = MakeLengthPrefixedCvt(*input.Bytes);
         } else {
             contents[i] = std::move(*input.Bytes);

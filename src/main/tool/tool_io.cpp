@@ -35,39 +35,6 @@ SReadResult ReadWholeFile(const std::string& path)
     return {std::move(bytes), {}};
 }
 
-std::string WriteFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes, mode_t mode)
-{
-    std::string temp = path + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) return path + ": cannot create a temporary file beside it: " + std::strerror(errno);
-    auto fail = [&](const char* what) {
-        const std::string error = path + ": " + what + ": " + std::strerror(errno);
-        ::close(fd);
-        ::unlink(temp.c_str());
-        return error;
-    };
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return fail("write failed");
-        done += static_cast<std::size_t>(n);
-    }
-    if (::fchmod(fd, mode) != 0) return fail("cannot set permissions");
-    if (::fsync(fd) != 0) return fail("sync failed");
-    if (::close(fd) != 0) {
-        const std::string error = path + ": close failed: " + std::strerror(errno);
-        ::unlink(temp.c_str());
-        return error;
-    }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        const std::string error = path + ": cannot replace: " + std::strerror(errno);
-        ::unlink(temp.c_str());
-        return error;
-    }
-    return {};
-}
-
 bool IsSameFile(const std::string& a, const std::string& b)
 {
     struct stat sa {}, sb {};

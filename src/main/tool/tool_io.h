@@ -8,6 +8,8 @@
 #include <sys/types.h>
 #include <vector>
 
+#include "config/file_utils.h"
+
 namespace yfs::tool {
 
 struct SReadResult {
@@ -17,9 +19,8 @@ struct SReadResult {
 
 SReadResult ReadWholeFile(const std::string& path);
 
-// Writes the bytes to a temporary file beside `path`, gives it `mode`, then renames it over
-// `path`. Returns an error text, empty on success; on failure no partial file is left.
-std::string WriteFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes, mode_t mode);
+// Output files are written with WriteFileAtomically of config/file_utils.h.
+using yfs::WriteFileAtomically;
 
 // True when both paths name the same existing file.
 bool IsSameFile(const std::string& a, const std::string& b);

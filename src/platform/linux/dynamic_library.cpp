@@ -1,9 +1,15 @@
 #include "platform/dynamic_library.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <climits>
+#include <cstdio>
+#include <cstring>
 #include <utility>
 
 namespace yfs::platform {
@@ -31,6 +37,74 @@ bool TDynamicLibrary::Load(const std::string& path)
     const std::string exact = path.find('/') == std::string::npos ? "./" + path : path;
     handle_ = ::dlopen(exact.c_str(), RTLD_NOW | RTLD_LOCAL);
     return handle_ != nullptr;
+}
+
+namespace {
+
+// Why a folder or file that only its owner may change is not one here; empty when it is.
+std::string UntrustedBecause(const struct stat& st, const char* what)
+{
+    const uid_t self = ::geteuid();
+    if (st.st_uid != self && st.st_uid != 0)
+        return std::string("the ") + what + " belongs to user " + std::to_string(st.st_uid) +
+               ", neither to this user (" + std::to_string(self) + ") nor to root";
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+        return std::string("the ") + what + "'s mode " + mode + " lets the group or others write to it";
+    }
+    return {};
+}
+
+}  // namespace
+
+TDynamicLibrary::ELoad TDynamicLibrary::LoadTrusted(const std::string& directory, const std::string& name,
+                                                    std::string& reason)
+{
+    Unload();
+    reason.clear();
+    const int dir = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) {
+        if (errno == ENOENT) return ELoad::Absent;
+        reason = "its folder cannot be opened (" + std::string(std::strerror(errno)) + ")";
+        return ELoad::Refused;
+    }
+    // Never follows a link in the folder, never blocks on a FIFO planted under the name.
+    const int fd = ::openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int openError = errno;
+    struct stat folder {};
+    const bool folderKnown = ::fstat(dir, &folder) == 0;
+    ::close(dir);
+    if (fd < 0) {
+        if (openError == ENOENT) return ELoad::Absent;
+        reason = openError == ELOOP ? std::string("it is a symbolic link")
+                                    : "it cannot be opened (" + std::string(std::strerror(openError)) + ")";
+        return ELoad::Refused;
+    }
+    struct stat file {};
+    if (!folderKnown || ::fstat(fd, &file) != 0)
+        reason = "it cannot be examined";
+    else if (!S_ISREG(file.st_mode))
+        reason = "it is not a regular file";
+    else if (reason = UntrustedBecause(folder, "folder"); reason.empty())
+        reason = UntrustedBecause(file, "file");
+    if (!reason.empty()) {
+        ::close(fd);
+        return ELoad::Refused;
+    }
+    // The descriptor checked above is the file loaded: its name in /proc cannot be redirected.
+    // The loader takes a name it has loaded before for that library again, and descriptor
+    // numbers are reused, so every load spells the name differently ("/proc/self/./fd/N" ...).
+    static std::atomic<unsigned> loads{0};
+    std::string checked = "/proc/self/";
+    for (unsigned i = loads++; i > 0; --i) checked += "./";
+    checked += "fd/" + std::to_string(fd);
+    handle_ = ::dlopen(checked.c_str(), RTLD_NOW | RTLD_LOCAL);
+    ::close(fd);
+    if (handle_ != nullptr) return ELoad::Loaded;
+    const char* error = ::dlerror();
+    reason = std::string("it cannot be loaded (") + (error != nullptr ? error : "unknown error") + ")";
+    return ELoad::Failed;
 }
 
 void* TDynamicLibrary::Symbol(const char* name) const

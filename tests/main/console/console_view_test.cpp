@@ -150,5 +150,20 @@ TEST_F(ConsoleViewTest, OnATerminalTheProgressLineNamesTheStage)
               "[##########----------]  50% 500/1000 reading back  Read ROM Data");
 }
 
+// What a drive or a file says may hold an escape sequence: on a terminal it is shown escaped in
+// log lines, in message boxes (whose line feeds stay) and in the view's own lines.
+TEST_F(ConsoleViewTest, OnATerminalControlBytesFromDrivesAndFilesAreEscaped)
+{
+    TConsoleView view(log_, progress_, out_, 80);
+    Attach(view);
+    const std::string title = "\x1b]0;owned\x07";
+    log_.AddItem("Model: DVD" + title);
+    EXPECT_EQ(Printed(), "Model: DVD\\x1B]0;owned\\x07\n");
+    view.BoxShown({"Drive DVD" + title + "\nis not the one", "Error", ui::MB_OK, true}, ui::IDOK);
+    EXPECT_EQ(Printed(), "Error: Drive DVD\\x1B]0;owned\\x07\nis not the one\n");
+    view.Say("drive 0: DVD" + title);
+    EXPECT_EQ(Printed(), "drive 0: DVD\\x1B]0;owned\\x07\n");
+}
+
 }  // namespace
 }  // namespace yfs::console
