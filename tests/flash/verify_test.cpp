@@ -55,6 +55,23 @@ protected:
         return VerifyFlash(context, 0, expected);
     }
 
+    // Every position the progress bar takes during a verification that must succeed.
+    std::vector<int> BarPositionsDuringAVerify()
+    {
+        std::vector<int> positions;
+        struct TRecorder final : ui::IControlObserver {
+            std::vector<int>* Out;
+            ui::TProgressBar* Bar;
+            void ControlChanged(ui::TControl&) override { Out->push_back(Bar->Position()); }
+        } recorder;
+        recorder.Out = &positions;
+        recorder.Bar = &ProgressBar1;
+        ProgressBar1.SetObserver(&recorder);
+        EXPECT_TRUE(Verify());
+        ProgressBar1.SetObserver(nullptr);
+        return positions;
+    }
+
     std::vector<std::string> ErrorBoxes() const
     {
         std::vector<std::string> texts;
@@ -160,17 +177,7 @@ TEST_F(VerifyTest, ProgressOfReadingAndComparing)
 {
     Load(65536 + 256);
     ProgressBar1.SetPosition(65536 - 256);
-    std::vector<int> positions;
-    struct TRecorder final : ui::IControlObserver {
-        std::vector<int>* Out;
-        ui::TProgressBar* Bar;
-        void ControlChanged(ui::TControl&) override { Out->push_back(Bar->Position()); }
-    } recorder;
-    recorder.Out = &positions;
-    recorder.Bar = &ProgressBar1;
-    ProgressBar1.SetObserver(&recorder);
-    EXPECT_TRUE(Verify());
-    ProgressBar1.SetObserver(nullptr);
+    const std::vector<int> positions = BarPositionsDuringAVerify();
     // Reading: +256 per piece; a piece that finds the bar at Max sets 256.
     ASSERT_GE(positions.size(), 3u);
     EXPECT_EQ(positions[0], 65536);
@@ -188,17 +195,7 @@ TEST_F(VerifyTest, ComparingStartsAtZeroWhereverTheReadingLeftTheBar)
     // Four reads leave the bar at 1024, short of Max: the comparison starts again from 0.
     Load(1000);
     ProgressBar1.SetPosition(0);
-    std::vector<int> positions;
-    struct TRecorder final : ui::IControlObserver {
-        std::vector<int>* Out;
-        ui::TProgressBar* Bar;
-        void ControlChanged(ui::TControl&) override { Out->push_back(Bar->Position()); }
-    } recorder;
-    recorder.Out = &positions;
-    recorder.Bar = &ProgressBar1;
-    ProgressBar1.SetObserver(&recorder);
-    EXPECT_TRUE(Verify());
-    ProgressBar1.SetObserver(nullptr);
+    const std::vector<int> positions = BarPositionsDuringAVerify();
     EXPECT_EQ(positions, (std::vector<int>{256, 512, 768, 1024, 0, 256, 512, 768}));
 }
 

@@ -24,6 +24,31 @@ std::string Trimmed(const char* typed)
     return text;
 }
 
+struct STypedLine {
+    EPromptEnd End = EPromptEnd::Answered;
+    std::string Line;
+};
+
+// One line typed on the terminal, read a byte at a time so nothing typed after it is taken. The
+// end of the input ends it, and so does Ctrl-C unless `keepAskingOnInterrupt`.
+STypedLine ReadTypedLine(int in, std::FILE* out, bool keepAskingOnInterrupt)
+{
+    STypedLine typed;
+    for (;;) {
+        char c = 0;
+        const platform::ETerminalRead read = platform::ReadTerminalByte(in, c);
+        if (read == platform::ETerminalRead::Byte) {
+            if (c == '\n') return typed;
+            typed.Line += c;
+            continue;
+        }
+        if (read == platform::ETerminalRead::Interrupted && keepAskingOnInterrupt) continue;
+        std::fprintf(out, "\n");
+        typed.End = read == platform::ETerminalRead::Interrupted ? EPromptEnd::Interrupted : EPromptEnd::EndOfInput;
+        return typed;
+    }
+}
+
 }  // namespace
 
 std::optional<int> ButtonNamed(const char* typed, unsigned flags)
@@ -46,24 +71,9 @@ SPromptResult AskOnTerminal(const ui::SShownBox& box, int in, std::FILE* out, bo
     for (;;) {
         std::fprintf(out, "%s ", buttons);
         std::fflush(out);
-        std::string line;
-        for (;;) {
-            char c = 0;
-            const platform::ETerminalRead read = platform::ReadTerminalByte(in, c);
-            if (read == platform::ETerminalRead::Byte) {
-                if (c == '\n') break;
-                line += c;
-                continue;
-            }
-            if (read == platform::ETerminalRead::Interrupted) {
-                if (keepAskingOnInterrupt) continue;
-                std::fprintf(out, "\n");
-                return {EPromptEnd::Interrupted, 0};
-            }
-            std::fprintf(out, "\n");
-            return {EPromptEnd::EndOfInput, 0};
-        }
-        if (const auto answer = ButtonNamed(line.c_str(), box.Flags)) return {EPromptEnd::Answered, *answer};
+        const STypedLine typed = ReadTypedLine(in, out, keepAskingOnInterrupt);
+        if (typed.End != EPromptEnd::Answered) return {typed.End, 0};
+        if (const auto answer = ButtonNamed(typed.Line.c_str(), box.Flags)) return {EPromptEnd::Answered, *answer};
         std::fprintf(out, "Type %s.\n", YesNo(box.Flags) ? "yes or no" : "ok or cancel");
     }
 }
@@ -72,19 +82,9 @@ SPromptResult AskToConfirm(const std::string& question, int in, std::FILE* out)
 {
     std::fprintf(out, "%s [y/N] ", question.c_str());
     std::fflush(out);
-    std::string line;
-    for (;;) {
-        char c = 0;
-        const platform::ETerminalRead read = platform::ReadTerminalByte(in, c);
-        if (read == platform::ETerminalRead::Byte) {
-            if (c == '\n') break;
-            line += c;
-            continue;
-        }
-        std::fprintf(out, "\n");
-        return {read == platform::ETerminalRead::Interrupted ? EPromptEnd::Interrupted : EPromptEnd::EndOfInput, 0};
-    }
-    const std::string word = Trimmed(line.c_str());
+    const STypedLine typed = ReadTypedLine(in, out, false);
+    if (typed.End != EPromptEnd::Answered) return {typed.End, 0};
+    const std::string word = Trimmed(typed.Line.c_str());
     return {EPromptEnd::Answered, word == "y" || word == "yes" ? ui::IDYES : ui::IDNO};
 }
 
