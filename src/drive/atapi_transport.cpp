@@ -260,24 +260,14 @@ bool TAtapiImp::ProviderDeclinesRestart() const
     return declines != nullptr && declines() != 0;
 }
 
-namespace {
-
-TDeferredAtapiTransport*& DeferredTransportSlot()
-{
-    static TDeferredAtapiTransport* current = nullptr;
-    return current;
-}
-
-}  // namespace
-
 TDeferredAtapiTransport::TDeferredAtapiTransport(STransportOptions options)
-    : options_(std::move(options)), previous_(std::exchange(DeferredTransportSlot(), this))
+    : options_(std::move(options)), previous_(std::exchange(platform::ServiceSlot<TDeferredAtapiTransport>(), this))
 {
 }
 
 TDeferredAtapiTransport::~TDeferredAtapiTransport()
 {
-    DeferredTransportSlot() = previous_;
+    platform::ServiceSlot<TDeferredAtapiTransport>() = previous_;
 }
 
 TAtapiImp& TDeferredAtapiTransport::Get()
@@ -298,7 +288,8 @@ TAtapiImp& AtapiTransport()
 {
     // An installed transport first, then one a program entry defers to the first use.
     if (platform::ServiceSlot<TAtapiImp>() == nullptr)
-        if (TDeferredAtapiTransport* deferred = DeferredTransportSlot()) return deferred->Get();
+        if (TDeferredAtapiTransport* deferred = platform::ServiceSlot<TDeferredAtapiTransport>())
+            return deferred->Get();
     return platform::ServiceInUse<TAtapiImp, TAtapiImp>();
 }
 
