@@ -6,6 +6,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libcli11-dev nlohmann-json3-dev
   qt6-base-dev xvfb xauth x11-utils openbox xdotool
+  # The Windows window's tests under Wine: screenshots of the virtual display.
+  imagemagick
 )
 # The small Linux guest with QEMU's emulated drives, for the drive tests (without extras); its
 # kernel is fetched with apt-get download by tests/vm/vm.sh, never installed.

@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -28,61 +27,24 @@
 #include <commctrl.h>
 #undef MessageBox
 
+#include "support/win32_window_tree.h"
+
 namespace yfs {
 namespace {
 
 std::string TextOf(HWND window)
 {
-    char text[512] = {};
-    GetWindowTextA(window, text, sizeof text);
-    return text;
+    return test::WindowTextOf(window);
 }
 
 std::string ClassOf(HWND window)
 {
-    char name[64] = {};
-    GetClassNameA(window, name, sizeof name);
-    return name;
+    return test::WindowClassOf(window);
 }
 
-// The window's place inside its parent's client area.
 RECT PlaceOf(HWND window)
 {
-    RECT rect;
-    GetWindowRect(window, &rect);
-    MapWindowPoints(HWND_DESKTOP, GetParent(window), reinterpret_cast<POINT*>(&rect), 2);
-    return rect;
-}
-
-// One line per native control, children indented under their parent, in creation order: class,
-// text, place and size, and the states that differ from a plain shown, enabled control.
-void DescribeTree(HWND parent, int depth, std::vector<std::string>& lines)
-{
-    for (HWND child = GetWindow(parent, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
-        const std::string name = ClassOf(child);
-        const RECT place = PlaceOf(child);
-        const LONG style = GetWindowLongA(child, GWL_STYLE);
-        std::ostringstream line;
-        // A drop-down list shows its selection as its text; the items are checked apart.
-        line << std::string(static_cast<std::size_t>(depth) * 2, ' ') << name << " \""
-             << (name == "ComboBox" ? "" : TextOf(child)) << "\" " << place.left << ',' << place.top << ','
-             << place.right - place.left << ',' << place.bottom - place.top;
-        if ((style & WS_VISIBLE) == 0) line << " hidden";
-        if ((style & WS_DISABLED) != 0) line << " disabled";
-        if (name == "Edit" && (style & ES_READONLY) != 0) line << " read-only";
-        if (name == "Button" && SendMessageA(child, BM_GETCHECK, 0, 0) == BST_CHECKED) line << " checked";
-        lines.push_back(line.str());
-        DescribeTree(child, depth + 1, lines);
-    }
-}
-
-HWND FindChild(HWND parent, const std::string& windowClass, const std::string& text)
-{
-    for (HWND child = GetWindow(parent, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
-        if (ClassOf(child) == windowClass && TextOf(child) == text) return child;
-        if (HWND inner = FindChild(child, windowClass, text)) return inner;
-    }
-    return nullptr;
+    return test::PlaceInParent(window);
 }
 
 LOGFONTA FontOf(HWND window)
@@ -226,7 +188,7 @@ TEST_F(Win32Window, ControlsStandWhereTheLayoutPutsThem)
     EXPECT_EQ(client.bottom, 554);
 
     std::vector<std::string> tree;
-    DescribeTree(main, 0, tree);
+    test::DescribeWindowTree(main, 0, tree);
     const std::vector<std::string> expected = {
         "TGroupBox \"Selected Source : \" 0,0,386,80",
         "  ComboBox \"\" 16,31,353,24",
