@@ -9,16 +9,11 @@
 #include "ui/win32/win32_application.h"
 #include "ui/win32/win32_form_window.h"
 
-#include <windows.h>
-
 namespace yfs {
 
 int RunWindow(int /*argc*/, char** /*argv*/, const TFormFactory& createForm)
 {
-    // Started from the desktop the program gets a console of its own, which the window does not
-    // use: it goes. A console the program was started from stays.
-    DWORD consoleProcesses[2];
-    if (GetConsoleProcessList(consoleProcesses, 2) == 1) FreeConsole();
+    ui::TWin32Application::LeaveOwnConsole();
 
     // The transport finds the drives once, after the window has taken the instance lock.
     TDeferredAtapiTransport drives;

@@ -142,6 +142,12 @@ void TWin32Application::ShowMessage(const std::string& text)
     MessageBox(text, Title, MB_OK, true);
 }
 
+void TWin32Application::LeaveOwnConsole()
+{
+    DWORD processes[2];
+    if (GetConsoleProcessList(processes, 2) == 1) FreeConsole();
+}
+
 std::string TWin32Application::DialogFilter(const std::string& filter)
 {
     std::string parts = filter;

@@ -51,6 +51,10 @@ public:
     HWND__* ApplicationWindow() const { return applicationWindow_; }
     std::string ActivationOutcome;
 
+    // Started from the desktop, the program gets a console of its own that the window does not
+    // use: it goes. A console the program was started from stays.
+    static void LeaveOwnConsole();
+
     // A "description|pattern;pattern|..." filter as the common dialogs take it: the parts
     // separated by NUL characters, ending with two.
     static std::string DialogFilter(const std::string& filter);
