@@ -221,7 +221,7 @@ TWin32FormWindow::~TWin32FormWindow()
         SetWindowLongPtrA(window_, GWLP_USERDATA, 0);
         DestroyWindow(window_);
     }
-    if (menu_ != nullptr && !IsWindow(window_)) DestroyMenu(menu_);
+    // The menu bar went with the window.
     for (const auto& [name, font] : fonts_) DeleteObject(font);
     if (tick_ != nullptr) DeleteObject(tick_);
 }
