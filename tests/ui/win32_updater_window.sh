@@ -3,13 +3,13 @@
 # read and worked from another process through the window system:
 #   1. without options the updater opens its window: the caption, the controls where the layout
 #      puts them (Updater mode, so 113 pixels lower), and the framed window fits the screen;
-#   2. Start flashes the simulated drive: the log ends with "All Complete!" and the selector shows
+#   2. a second start brings the first window to the front, also from minimised, and ends by
+#      itself;
+#   3. Start flashes the simulated drive: the log ends with "All Complete!" and the selector shows
 #      the new revision; every input used during the run (each menu command, each button, the
 #      selector, the close button, and a real click on the menu bar) does nothing: the only box is
 #      the restart question, and the window stays;
-#   3. the same click on the menu bar after the run does run its command;
-#   4. a second start brings the first window to the front, also from minimised, and ends by
-#      itself.
+#   4. the same click on the menu bar after the run does run its command.
 # Screenshots of the screen at start and after the flash go to $YFS_SCREENSHOT_DIR when it is set.
 # Usage: win32_updater_window.sh PROBE UPDATER TOOL SIM_PROVIDER   (Windows executables; run
 # inside xvfb-run; needs wine, openbox, xdotool, xprop, xmessage, ImageMagick's import)
@@ -20,6 +20,8 @@ for tool in wine openbox xdotool xprop xmessage import identify; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/install-deps.sh installs it)"; exit 1; }
 done
 export WINEDEBUG=${WINEDEBUG:--all}
+# The simulated provider beside the updater, not Wine's own WNASPI32.
+export WINEDLLOVERRIDES="wnaspi32=n${WINEDLLOVERRIDES:+;$WINEDLLOVERRIDES}"
 work=$(mktemp -d)
 # A Wine prefix of its own when none is given (making one takes a while).
 [ -n "${WINEPREFIX:-}" ] || export WINEPREFIX=$work/prefix
@@ -53,8 +55,9 @@ for i in 0 1; do
 done
 tool build -o road.yfs --bank bank0.bin --bank bank1.bin --scramble --atapi-type 4 --ide-type 4 --reserve 0x1FD00,0x300
 printf '[Main]\r\nUpdater=1\r\n[Other settings]\r\nCheckSum=1\r\nHardwareID=1\r\nVerify=1\r\n' > road.ini
-tool pack "$updater_exe" -o yfs-window-road.exe --yfs1 road.yfs --params road.ini
+cp "$updater_exe" built-updater.exe
 cp "$provider" WNASPI32.DLL
+tool pack built-updater.exe -o yfs-window-road.exe --yfs1 road.yfs --params road.ini
 cat > wnaspi32-sim.ini <<'INI'
 decline-restart=1
 [drive]
@@ -108,46 +111,9 @@ shot=$(mktemp --suffix .png -p "$work")
 import -window root "$shot"
 [ "$(identify -format '%wx%h' "$shot")" = 1024x768 ] || fail "the screenshot is not 1024x768"
 
-# 2. Start, and every input during the run.
-boxes_seen=()
-note_boxes() {
-  local line
-  while IFS= read -r line; do
-    [ -n "$line" ] && [[ " ${boxes_seen[*]-} " != *"[$line]"* ]] && boxes_seen+=("[$line]")
-  done < <(probe boxes)
-}
-probe click "$caption" "&Start" || fail "no Start button"
-wait_for eval '[ "$(probe state "$caption")" = disabled ]' || fail "the window is not locked during the run"
-posted=$(probe input "$caption")
-[ "$posted" -ge 25 ] || fail "only $posted inputs posted"
-# A real click on the first menu item ("Silent"), at the left end of the menu bar.
-xdotool mousemove --window "$window" 12 8 click 1
-restart_question="Check: After flashing, the system must be restarted.|Click Yes to reboot your system."
-for _ in $(seq 600); do
-  note_boxes
-  [[ " ${boxes_seen[*]-} " == *"[$restart_question]"* ]] && break
-  sleep 0.1
-done
-[ "${boxes_seen[*]-}" = "[$restart_question]" ] || fail "the boxes of the run were: ${boxes_seen[*]-none}"
-probe answer Check 7 >/dev/null || fail "the restart question cannot be answered"
-wait_for eval '[ "$(probe state "$caption")" = enabled ]' || fail "the window stays locked after the run"
-log=$(probe log "$caption")
-[ "$(tail -n 1 <<<"$log")" = "All Complete!" ] || fail "the log ends otherwise:
-$log"
-probe selector "$caption" | grep -q '1\.08' || fail "the selector shows $(probe selector "$caption"), not the new revision"
-cmp -s <(head -c $((0x1FD00)) firmware.bin) <(head -c $((0x1FD00)) drive0.bin) ||
-  fail "the drive's flash does not hold the firmware"
-has_window "$caption" || fail "the window was closed during the run"
-screenshot win32-window-after-flash
-note_boxes
-[ "${boxes_seen[*]}" = "[$restart_question]" ] || fail "input of the run showed boxes: ${boxes_seen[*]}"
-
-# 3. The same click once the run is over runs the command.
-xdotool mousemove --window "$window" 12 8 click 1
-wait_for eval 'probe boxes | grep -qx "yfs-window-road: Silent now"' || fail "the click on \"Silent\" did nothing: $(probe boxes)"
-probe answer yfs-window-road 1 >/dev/null
-
-# 4. Second starts.
+# 2. Second starts, while nobody has used the window yet: once a user has clicked into it, the
+# window manager takes the activation Wine asks for on its behalf as stealing the focus from the
+# window activated since, and only marks it as wanting attention.
 cover_id=""
 cover() {
   if [ -z "$cover_id" ]; then
@@ -178,5 +144,50 @@ xdotool windowminimize --sync "$window" >/dev/null 2>&1
 wait_for hidden "$window" || fail "the window cannot be minimised"
 second_start minimised
 expect_front minimised
+
+# 3. Start, and every input during the run.
+boxes_seen=()
+note_boxes() {
+  local line
+  while IFS= read -r line; do
+    [ -n "$line" ] && [[ " ${boxes_seen[*]-} " != *"[$line]"* ]] && boxes_seen+=("[$line]")
+  done < <(probe boxes)
+}
+probe click "$caption" "&Start" || fail "no Start button"
+wait_for eval '[ "$(probe state "$caption")" = disabled ]' || fail "the window is not locked during the run"
+posted=$(probe input "$caption")
+# 18 menu commands, 4 buttons (Load, Verify, Start, Exit), the selector and the close button.
+[ "$posted" -eq 24 ] || fail "$posted inputs posted, not 24"
+# A real click on the first menu item ("Silent"), at the left end of the menu bar.
+xdotool mousemove --window "$window" 12 8 click 1
+restart_question="Check: After flashing, the system must be restarted.|Click Yes to reboot your system."
+for _ in $(seq 600); do
+  note_boxes
+  [[ " ${boxes_seen[*]-} " == *"[$restart_question]"* ]] && break
+  sleep 0.1
+done
+[ "${boxes_seen[*]-}" = "[$restart_question]" ] || fail "the boxes of the run were: ${boxes_seen[*]-none}"
+probe answer Check 7 >/dev/null || fail "the restart question cannot be answered"
+wait_for eval '[ "$(probe state "$caption")" = enabled ]' || fail "the window stays locked after the run"
+log=$(probe log "$caption")
+[ "$(tail -n 1 <<<"$log")" = "All Complete!" ] || fail "the log ends otherwise:
+$log"
+probe selector "$caption" | grep -q '1\.08' || fail "the selector shows $(probe selector "$caption"), not the new revision"
+# Each bank went to its 64 KiB of flash (the drive's reserved range at the end keeps its own).
+cmp -s bank0.bin <(head -c 65534 drive0.bin) &&
+  cmp -s <(head -c $((0xFD00)) bank1.bin) <(tail -c +65537 drive0.bin | head -c $((0xFD00))) ||
+  fail "the drive's flash does not hold the firmware"
+has_window "$caption" || fail "the window was closed during the run"
+screenshot win32-window-after-flash
+note_boxes
+[ "${boxes_seen[*]}" = "[$restart_question]" ] || fail "input of the run showed boxes: ${boxes_seen[*]}"
+
+# 4. The same click once the run is over runs the command.
+xdotool mousemove --window "$window" 12 8 click 1
+wait_for eval 'probe boxes | grep -qx "yfs-window-road: Silent now"' || fail "the click on \"Silent\" did nothing: $(probe boxes)"
+probe answer yfs-window-road 1 >/dev/null
+# The window is active again once the box has gone (before anything else is made active).
+wait_for eval '[ -z "$(probe boxes)" ]' || fail "the box stays: $(probe boxes)"
+wait_for active_is "$window" || fail "the window is not active after its box"
 
 echo "the window opened as laid out, flashed the drive with every input of the run ignored, and came to the front on a second start"
