@@ -4,13 +4,14 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/main_form.h"
 #include "main/console/console_run.h"
 #include "main/updater_form.h"
-#include "main/window_run.h"
+#include "main/updater_window.h"
 #include "config/payload_image.h"
 #include "config/settings_view.h"
 #include "drive/atapi_transport.h"
@@ -157,7 +158,7 @@ int main(int argc, char** argv)
     if (argc == 2 && std::strcmp(argv[1], "--startup") == 0) return PrintStartup();
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) return PrintHelp();
     if (argc >= 2 && std::strcmp(argv[1], "--console") == 0) return RunConsole(argc, argv);
-    // The window toolkit's own options (Qt's -platform, -display ...) pass through to the window.
+    // Qt's own options (-platform, -display ...) pass through to the window.
     if (argc >= 2 && std::strncmp(argv[1], "--", 2) == 0) return PrintUsage(argv[1]);
-    return yfs::RunWindow(argc, argv, CreateUpdaterForm);
+    return yfs::RunUpdaterWindow(argc, argv, CreateUpdaterForm);
 }

@@ -1,6 +1,5 @@
 #include "sim/sim_config.h"
 
-#include <csignal>
 #include <cstdlib>
 #include <optional>
 #include <sstream>
@@ -204,10 +203,14 @@ bool ApplyDriveKey(SDriveEntry& entry, const std::string& key, const std::string
         const auto colon = value.rfind(':');
         if (colon == std::string::npos) return false;
         const std::string name = value.substr(colon + 1);
-        const int number = name == "INT" ? SIGINT : name == "TERM" ? SIGTERM : name == "HUP" ? SIGHUP : 0;
+        using platform::ESignal;
+        const std::optional<ESignal> which = name == "INT"    ? std::optional(ESignal::Interrupt)
+                                             : name == "TERM" ? std::optional(ESignal::Terminate)
+                                             : name == "HUP"  ? std::optional(ESignal::HangUp)
+                                                              : std::nullopt;
         SFault at;
-        if (number == 0 || !ParseFault(value.substr(0, colon), false, at)) return false;
-        drive.SignalsAt.emplace_back(at, number);
+        if (!which || !ParseFault(value.substr(0, colon), false, at)) return false;
+        drive.SignalsAt.emplace_back(at, *which);
     } else if (key == "unit-attention") {
         drive.UnitAttentionPending = true;
         if (value != "1" && !ParseSense(value, drive.UnitAttention)) return false;

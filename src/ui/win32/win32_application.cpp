@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/single_instance.h"
 
 namespace yfs::ui {
 
@@ -26,13 +27,13 @@ LRESULT CALLBACK ApplicationWindowProc(HWND window, UINT message, WPARAM wParam,
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-bool RegisterApplicationWindowClass()
+bool Registerplatform::ApplicationWindowClass()
 {
     static const bool registered = [] {
         WNDCLASSA windowClass{};
         windowClass.lpfnWndProc = ApplicationWindowProc;
         windowClass.hInstance = GetModuleHandleA(nullptr);
-        windowClass.lpszClassName = ApplicationWindowClass;
+        windowClass.lpszClassName = platform::ApplicationWindowClass;
         return RegisterClassA(&windowClass) != 0;
     }();
     return registered;
@@ -200,7 +201,7 @@ bool TWin32Application::ActivateRunningInstance(const std::string& title)
 {
     // This instance must not find itself.
     if (applicationWindow_ != nullptr) SetWindowTextA(applicationWindow_, "");
-    const HWND running = FindWindowA(ApplicationWindowClass, title.c_str());
+    const HWND running = FindWindowA(platform::ApplicationWindowClass, title.c_str());
     if (running == nullptr) {
         ActivationOutcome = "its window cannot be found (it may still be starting)";
         return false;
@@ -227,8 +228,8 @@ void TWin32Application::ListenForActivation(const std::string& title)
         SetWindowTextA(applicationWindow_, title.c_str());
         return;
     }
-    if (!RegisterApplicationWindowClass()) return;
-    applicationWindow_ = CreateWindowExA(0, ApplicationWindowClass, title.c_str(), WS_POPUP, 0, 0, 0, 0, nullptr,
+    if (!Registerplatform::ApplicationWindowClass()) return;
+    applicationWindow_ = CreateWindowExA(0, platform::ApplicationWindowClass, title.c_str(), WS_POPUP, 0, 0, 0, 0, nullptr,
                                          nullptr, GetModuleHandleA(nullptr), nullptr);
 }
 

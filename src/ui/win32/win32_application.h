@@ -13,10 +13,6 @@ struct HWND__;
 
 namespace yfs::ui {
 
-// The class of the hidden application window, titled with the application title: what a second
-// start looks for.
-inline constexpr const char* ApplicationWindowClass = "TApplication";
-
 class TWin32Application final : public IApplication {
 public:
     TWin32Application();

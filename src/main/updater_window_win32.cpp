@@ -4,14 +4,14 @@
 #include <string>
 
 #include "drive/atapi_transport.h"
-#include "main/window_run.h"
+#include "main/updater_window.h"
 #include "platform/single_instance.h"
 #include "ui/win32/win32_application.h"
 #include "ui/win32/win32_form_window.h"
 
 namespace yfs {
 
-int RunWindow(int /*argc*/, char** /*argv*/, const TFormFactory& createForm)
+int RunUpdaterWindow(int /*argc*/, char** /*argv*/, const TCreateUpdaterForm& createForm)
 {
     ui::TWin32Application::LeaveOwnConsole();
 

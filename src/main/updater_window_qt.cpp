@@ -1,4 +1,4 @@
-// The updater window on Qt.
+// The updater window drawn with Qt.
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -7,16 +7,16 @@
 #include <optional>
 #include <string>
 
-#include "drive/atapi_transport.h"
 #include "main/display_check.h"
-#include "main/window_run.h"
+#include "main/updater_window.h"
+#include "drive/atapi_transport.h"
 #include "platform/single_instance.h"
 #include "ui/qt/qt_application.h"
 #include "ui/qt/qt_form_window.h"
 
 namespace yfs {
 
-int RunWindow(int argc, char** argv, const TFormFactory& createForm)
+int RunUpdaterWindow(int argc, char** argv, const TCreateUpdaterForm& createForm)
 {
     // Without a display the toolkit would abort; say so and point to the console instead.
     if (const std::optional<std::string> missing = MissingDisplay(argc, argv)) {
