@@ -27,7 +27,7 @@ LRESULT CALLBACK ApplicationWindowProc(HWND window, UINT message, WPARAM wParam,
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-bool Registerplatform::ApplicationWindowClass()
+bool RegisterApplicationWindowClass()
 {
     static const bool registered = [] {
         WNDCLASSA windowClass{};
@@ -228,7 +228,7 @@ void TWin32Application::ListenForActivation(const std::string& title)
         SetWindowTextA(applicationWindow_, title.c_str());
         return;
     }
-    if (!Registerplatform::ApplicationWindowClass()) return;
+    if (!RegisterApplicationWindowClass()) return;
     applicationWindow_ = CreateWindowExA(0, platform::ApplicationWindowClass, title.c_str(), WS_POPUP, 0, 0, 0, 0, nullptr,
                                          nullptr, GetModuleHandleA(nullptr), nullptr);
 }
