@@ -1,6 +1,7 @@
 #include "sim/sim_config.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <sstream>
 
@@ -47,9 +48,11 @@ std::string Trim(const std::string& s)
     return s.substr(begin, end - begin + 1);
 }
 
+// A relative path is taken from the configuration's folder, with the system's own separator.
 std::string Resolve(const std::string& path, const std::string& baseDirectory)
 {
-    return !path.empty() && path[0] != '/' ? baseDirectory + "/" + path : path;
+    if (path.empty() || std::filesystem::path(path).is_absolute() || path[0] == '/') return path;
+    return (std::filesystem::path(baseDirectory) / path).string();
 }
 
 struct SDriveEntry {

@@ -30,11 +30,17 @@ TDynamicLibrary& TDynamicLibrary::operator=(TDynamicLibrary&& other) noexcept
 
 namespace {
 
-bool IsFullPath(const std::string& path)
+// The path made whole ("C:\\folder\\file") when it is rooted: it names a drive and a folder, or
+// starts at the root of the current drive ("\\folder", also spelt "/folder"); empty for a
+// relative path, which would depend on the working directory.
+std::string FullPath(const std::string& path)
 {
     const bool drive = path.size() >= 3 && path[1] == ':' && (path[2] == '\\' || path[2] == '/');
-    const bool unc = path.size() >= 2 && (path[0] == '\\' || path[0] == '/') && (path[1] == '\\' || path[1] == '/');
-    return drive || unc;
+    const bool rooted = !path.empty() && (path[0] == '\\' || path[0] == '/');
+    if (!drive && !rooted) return {};
+    char full[MAX_PATH];
+    const DWORD n = ::GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+    return n > 0 && n < sizeof full ? std::string(full, n) : std::string();
 }
 
 HMODULE LoadExactly(const std::string& path)
@@ -155,12 +161,12 @@ std::string UntrustedBecause(::HANDLE object, const char* what, const TTrustedAc
     return reason;
 }
 
-bool HasOwners(const std::string& directory)
+// Whether the file system of the open folder keeps owners and access lists (NTFS does, FAT does
+// not); when it cannot be told, it counts as one that does.
+bool HasOwners(::HANDLE folder)
 {
-    char root[MAX_PATH];
     DWORD flags = 0;
-    if (::GetVolumePathNameA(directory.c_str(), root, sizeof root) == FALSE) return true;
-    if (::GetVolumeInformationA(root, nullptr, 0, nullptr, nullptr, &flags, nullptr, 0) == FALSE) return true;
+    if (::GetVolumeInformationByHandleW(folder, nullptr, 0, nullptr, nullptr, &flags, nullptr, 0) == FALSE) return true;
     return (flags & FILE_PERSISTENT_ACLS) != 0;
 }
 
@@ -169,8 +175,9 @@ bool HasOwners(const std::string& directory)
 bool TDynamicLibrary::Load(const std::string& path)
 {
     Unload();
-    if (!IsFullPath(path)) return false;
-    handle_ = LoadExactly(path);
+    const std::string full = FullPath(path);
+    if (full.empty()) return false;
+    handle_ = LoadExactly(full);
     return handle_ != nullptr;
 }
 
@@ -179,12 +186,13 @@ TDynamicLibrary::ELoad TDynamicLibrary::LoadTrusted(const std::string& directory
 {
     Unload();
     reason.clear();
-    if (!IsFullPath(directory)) {
+    const std::string folderPath = FullPath(directory);
+    if (folderPath.empty()) {
         reason = "its folder is not a full path";
         return ELoad::Refused;
     }
-    const std::string path = directory + "\\" + name;
-    const ::HANDLE folder = ::CreateFileA(directory.c_str(), READ_CONTROL, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+    const std::string path = folderPath + (folderPath.back() == '\\' ? "" : "\\") + name;
+    const ::HANDLE folder = ::CreateFileA(folderPath.c_str(), READ_CONTROL, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (folder == INVALID_HANDLE_VALUE) {
         const DWORD error = ::GetLastError();
@@ -211,7 +219,7 @@ TDynamicLibrary::ELoad TDynamicLibrary::LoadTrusted(const std::string& directory
         reason = "it is a symbolic link";
     else if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
         reason = "it is not a regular file";
-    else if (HasOwners(directory)) {
+    else if (HasOwners(folder)) {
         const TTrustedAccounts trusted;
         if (reason = UntrustedBecause(folder, "folder", trusted); reason.empty())
             reason = UntrustedBecause(file, "file", trusted);
