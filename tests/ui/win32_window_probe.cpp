@@ -4,9 +4,11 @@
 //   probe log CAPTION             the lines of the log list
 //   probe selector CAPTION        the drive selector's selected line
 //   probe state CAPTION           "enabled" or "disabled"
+//   probe minimise CAPTION        minimises the window
 //   probe input CAPTION           posts every input the window has: each menu command, a click of
 //                                 each button and check box, a choice in the selector, a close
 //   probe click CAPTION TEXT      clicks the button with that caption
+//   probe foreground              the foreground window's caption, then "minimised" or "normal"
 //   probe boxes                   "caption: text" of every shown message box
 //   probe answer CAPTION ID       presses button ID (1 OK, 2 Cancel, 6 Yes, 7 No) of the shown box
 //                                 with that caption, printing its text
@@ -77,7 +79,7 @@ void PostToEvery(HWND parent, const std::string& windowClass, UINT code, int& po
 
 int Usage()
 {
-    std::fputs("usage: probe tree|log|selector|state|input CAPTION | click CAPTION TEXT | boxes | answer CAPTION ID\n",
+    std::fputs("usage: probe tree|log|selector|state|minimise|input CAPTION | click CAPTION TEXT | foreground | boxes | answer CAPTION ID\n",
                stderr);
     return 2;
 }
@@ -88,6 +90,13 @@ int main(int argc, char** argv)
 {
     if (argc < 2) return Usage();
     const std::string command = argv[1];
+    if (command == "foreground") {
+        const HWND window = GetForegroundWindow();
+        char caption[256] = {};
+        if (window != nullptr) GetWindowTextA(window, caption, sizeof caption);
+        std::printf("%s %s\n", caption, window != nullptr && IsIconic(window) ? "minimised" : "normal");
+        return 0;
+    }
     if (command == "boxes") {
         SBoxes boxes;
         EnumWindows(CollectBox, reinterpret_cast<LPARAM>(&boxes));
@@ -138,6 +147,8 @@ int main(int argc, char** argv)
         std::printf("%s\n", WindowTextOf(selector).c_str());
     } else if (command == "state") {
         std::printf("%s\n", IsWindowEnabled(window) ? "enabled" : "disabled");
+    } else if (command == "minimise") {
+        ShowWindow(window, SW_MINIMIZE);
     } else if (command == "input") {
         int posted = 0;
         for (int i = 0; i < MenuCommands; ++i, ++posted)
