@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -154,6 +155,8 @@ TEST_F(FlashPreflightTest, EveryTypesCheckRefusesWhatItsProcedureRefusesBeforeIt
         {40000, 0x20000, {}},             {32768, 0x20000, {}},           {131071, 0x20000, {}},
         {131072, 0x20000, {}},            {256 * 65536 + 1, 0x20000, {}}, {256 * 65536, 0x20000, {}},
     };
+    std::vector<std::vector<std::uint8_t>> images;
+    for (const SShape& shape : shapes) images.push_back(Pattern(shape.Length));
     // The drive refuses every command but TEST UNIT READY: a procedure that starts ends soon after.
     Drive.Answer = [](const SSentCommand&) { return Check(0x05, 0x20, 0x00); };
     for (std::uint8_t type = AtapiMtk; type <= AtapiMtk6; ++type) {
@@ -161,10 +164,11 @@ TEST_F(FlashPreflightTest, EveryTypesCheckRefusesWhatItsProcedureRefusesBeforeIt
         const TAtapiFlashProcedure procedure = FindAtapiFlashProcedure(type);
         ASSERT_NE(check, nullptr) << int{type};
         ASSERT_NE(procedure, nullptr) << int{type};
-        for (const SShape& shape : shapes) {
+        for (std::size_t i = 0; i < std::size(shapes); ++i) {
+            const SShape& shape = shapes[i];
             SCOPED_TRACE(std::to_string(type) + " " + std::to_string(shape.Length) + " bytes, " +
                          std::to_string(shape.BankSizes.size()) + " bank sizes");
-            LoadImage(Pattern(shape.Length));
+            LoadImage(images[i]);
             Firmware.CurrentFirmware.AtapiFlashType = type;
             Firmware.CurrentFirmware.MaxBankSize = shape.MaxBankSize;
             Firmware.CurrentFirmware.BankSizes = shape.BankSizes;

@@ -223,6 +223,8 @@ protected:
     const fs::path app_ = dir_ / "app";
 };
 
+const std::string FlashFailed = "Flash failed !";
+
 // The plug-in's fail= key for the family's second data write: the command its data goes out with.
 std::string SecondDataWriteFault(const SFamily& family)
 {
@@ -235,7 +237,7 @@ std::string SecondDataWriteFault(const SFamily& family)
 
 std::string FailureText(const SFamily& family)
 {
-    return test::IsCvt(family) ? "Firmware update failure (03:0C:00)" : "Flash failed !";
+    return test::IsCvt(family) ? "Firmware update failure (03:0C:00)" : FlashFailed;
 }
 
 bool Has(const std::string& text, const std::string& part)
