@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -155,20 +154,17 @@ TEST_F(FlashPreflightTest, EveryTypesCheckRefusesWhatItsProcedureRefusesBeforeIt
         {40000, 0x20000, {}},             {32768, 0x20000, {}},           {131071, 0x20000, {}},
         {131072, 0x20000, {}},            {256 * 65536 + 1, 0x20000, {}}, {256 * 65536, 0x20000, {}},
     };
-    std::vector<std::vector<std::uint8_t>> images;
-    for (const SShape& shape : shapes) images.push_back(Pattern(shape.Length));
     // The drive refuses every command but TEST UNIT READY: a procedure that starts ends soon after.
     Drive.Answer = [](const SSentCommand&) { return Check(0x05, 0x20, 0x00); };
-    for (std::uint8_t type = AtapiMtk; type <= AtapiMtk6; ++type) {
-        const TAtapiFlashCheck check = FindAtapiFlashCheck(type);
-        const TAtapiFlashProcedure procedure = FindAtapiFlashProcedure(type);
-        ASSERT_NE(check, nullptr) << int{type};
-        ASSERT_NE(procedure, nullptr) << int{type};
-        for (std::size_t i = 0; i < std::size(shapes); ++i) {
-            const SShape& shape = shapes[i];
-            SCOPED_TRACE(std::to_string(type) + " " + std::to_string(shape.Length) + " bytes, " +
+    for (const SShape& shape : shapes) {
+        LoadImage(Pattern(shape.Length));
+        for (std::uint8_t type = AtapiMtk; type <= AtapiMtk6; ++type) {
+            SCOPED_TRACE(std::to_string(type) + ": " + std::to_string(shape.Length) + " bytes, " +
                          std::to_string(shape.BankSizes.size()) + " bank sizes");
-            LoadImage(images[i]);
+            const TAtapiFlashCheck check = FindAtapiFlashCheck(type);
+            const TAtapiFlashProcedure procedure = FindAtapiFlashProcedure(type);
+            ASSERT_NE(check, nullptr);
+            ASSERT_NE(procedure, nullptr);
             Firmware.CurrentFirmware.AtapiFlashType = type;
             Firmware.CurrentFirmware.MaxBankSize = shape.MaxBankSize;
             Firmware.CurrentFirmware.BankSizes = shape.BankSizes;
