@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -149,6 +150,11 @@ public:
     // A message box titled "Error" with an OK button, owned by the application.
     void ShowError(const std::string& text);
 
+    // What the last search for a drive to flash found, at start-up or when a file was loaded:
+    // no drive at all, drives of which none fits the firmware, or a drive the user may not open.
+    enum class EDriveSearch { NotDone, Found, NoDrive, NoneFits, NoAccess };
+    EDriveSearch LastDriveSearch = EDriveSearch::NotDone;
+
     // How the last update run ended, for front ends that report it (the window shows it all).
     enum class EUpdateOutcome { None, Running, NoDrive, Cancelled, RestartForAutoInsert, NotSupported, FlashFailed,
                                 VerifyFailed, Complete, Refused };
@@ -198,6 +204,27 @@ private:
     void AfterFlash();
     void LockForUpdate();
     void UnlockAfterUpdate();
+
+    // The update run's steps. A step that ends the run says how; none lets the run go on.
+    struct SUpdateEnd {
+        EUpdateOutcome Outcome;
+        std::string FailureText;
+    };
+    struct SUpdateRun {
+        bool Nt = true;
+        // The drive's 9x registry identity: its model text followed by its revision.
+        std::string RegistryIdentity;
+        // The 9x restart question is asked with the window already unlocked.
+        bool UnlockedForQuestion = false;
+    };
+    SUpdateEnd RunUpdateSteps(SUpdateRun& run);
+    std::optional<SUpdateEnd> CheckBeforeTheDrive();
+    std::optional<SUpdateEnd> SettleAutoInsertNotification(SUpdateRun& run);
+    std::optional<SUpdateEnd> PrepareTheDrive();
+    void CloseTrayAndWait();
+    std::optional<SUpdateEnd> FlashTheFirmware();
+    std::optional<SUpdateEnd> VerifyTheFlash();
+    void OfferAutoInsertAndRestart(const SUpdateRun& run);
     void RestartComputer();
     // Sleeps on the clock while the window repaints.
     void SleepRepainting(std::uint32_t ms);

@@ -384,7 +384,8 @@ int TConsoleUpdate::Run()
         }
         const std::string reason = application_.Boxes.empty() ? std::string("Start is not enabled")
                                                                : application_.Boxes.back().Text;
-        const bool noDrive = reason == NoDriveFoundText || reason == DriveAndFirmwareMismatchText;
+        const bool noDrive = form.LastDriveSearch == TMainForm::EDriveSearch::NoDrive ||
+                             form.LastDriveSearch == TMainForm::EDriveSearch::NoneFits;
         Complain("nothing to flash: " + reason);
         return Finish(noDrive ? ExitNothingToDo : ExitFailed, noDrive ? "no fitting drive" : "not run", reason);
     }
