@@ -14,6 +14,7 @@
 
 #include "config/parameters.h"
 #include "config/payload_layout.h"
+#include "drive/command_record.h"
 #include "drive/drive_index.h"
 #include "drive/drive_wait.h"
 #include "firmware/firmware_matching.h"
@@ -164,6 +165,9 @@ public:
     // the drives are simulated, asked of the system, or refused by it.
     enum class ERestartOutcome { None, Simulated, Requested, Failed };
     ERestartOutcome LastRestartOutcome = ERestartOutcome::None;
+    // The drive command that ended a run that failed, when one did (not a check of the firmware
+    // or a verification that read a different image): for the failure detail a user can send.
+    std::optional<SCommandRecord> LastFailedCommand;
     // Asked once per run, after the drive is prepared and before the first command that writes:
     // a front end that was told to stop (the console's Ctrl-C) answers false and the run ends as
     // cancelled. The window sets none.

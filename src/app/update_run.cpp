@@ -95,6 +95,8 @@ void TMainForm::BitBtn2Click()
     RevisionBefore.clear();
     RevisionAfter.clear();
     WriteSent = false;
+    LastFailedCommand.reset();
+    AtapiTransport().ClearLastFailedCommand();
 
     LockForUpdate();
     SUpdateRun run;
@@ -103,6 +105,8 @@ void TMainForm::BitBtn2Click()
     // The one way out.
     LastUpdateOutcome = end.Outcome;
     LastFailureText = end.FailureText;
+    if (end.Outcome == EUpdateOutcome::FlashFailed || end.Outcome == EUpdateOutcome::VerifyFailed)
+        LastFailedCommand = AtapiTransport().LastFailedCommand();
     if (WriteSent) AfterFlash();
     if (!run.UnlockedForQuestion) UnlockAfterUpdate();
     if (end.Outcome == EUpdateOutcome::Complete) OfferAutoInsertAndRestart(run);
