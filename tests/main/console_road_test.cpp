@@ -23,6 +23,7 @@
 
 #include "firmware/firmware_writer.h"
 #include "firmware/identity_image.h"
+#include "support/flash_families.h"
 #include "support/run_process.h"
 #include "support/temp_directory.h"
 
@@ -41,23 +42,12 @@ constexpr std::uint32_t ReservedLength = 0x300;
 const std::string UpdaterSettings =
     "[Main]\r\nUpdater=1\r\n[Other settings]\r\nCheckSum=1\r\nHardwareID=1\r\nModelName=1\r\nVerify=1\r\n";
 
-struct SFamily {
-    const char* Name;
-    std::string FlashType;  // the plug-in's flash-type: "1".."7" or "cvt"
-    bool ChecksumPage;      // the drive offers the checksum page, which the verification then reads
-    std::string WriteFault;  // the plug-in's fail= key for the second data write
-    std::string FailureText;
-};
-
-void PrintTo(const SFamily& family, std::ostream* out)
-{
-    *out << family.Name;
-}
+using test::SFamily;
 
 // Four 64 KiB banks; two for MTK5, which always sends exactly two.
 std::uint32_t FlashBytes(const SFamily& family)
 {
-    return family.FlashType == "6" ? 0x20000 : 0x40000;
+    return family.SimType == "6" ? 0x20000 : 0x40000;
 }
 
 TBytes RawImage(const std::string& revision, std::uint32_t seed, std::uint32_t size)
@@ -261,13 +251,21 @@ protected:
 };
 
 const std::string FlashFailed = "Flash failed !";
-const SFamily Families[] = {
-    {"MTK", "1", false, "5A.A0:2:3/0C/00", FlashFailed},   {"ALI", "2", true, "FD:2:3/0C/00", FlashFailed},
-    {"MTK2", "3", false, "5A.A0:2:3/0C/00", FlashFailed},  {"MTK3", "4", true, "5A.A0:2:3/0C/00", FlashFailed},
-    {"MTK4", "5", true, "5A.A0:2:3/0C/00", FlashFailed},   {"MTK5", "6", false, "3B:2:3/0C/00", FlashFailed},
-    {"MTK6", "7", true, "5A.A0:2:3/0C/00", FlashFailed},
-    {"CVT", "cvt", false, "FA:2:3/0C/00", "Firmware update failure (03:0C:00)"},
-};
+
+// The plug-in's fail= key for the family's second data write: the command its data goes out with.
+std::string SecondDataWriteFault(const SFamily& family)
+{
+    const std::string fault = test::IsCvt(family)          ? "FA"
+                              : family.Type == AtapiAli  ? "FD"
+                              : family.Type == AtapiMtk5 ? "3B"
+                                                         : "5A.A0";
+    return fault + ":2:3/0C/00";
+}
+
+std::string FailureText(const SFamily& family)
+{
+    return test::IsCvt(family) ? "Firmware update failure (03:0C:00)" : FlashFailed;
+}
 
 bool Has(const std::string& text, const std::string& part)
 {
@@ -282,7 +280,7 @@ class ConsoleRoadFamily : public ConsoleRoad, public ::testing::WithParamInterfa
 TEST_P(ConsoleRoadFamily, FlashesTheDriveAndAFailedWriteEndsInItsFailureText)
 {
     const SFamily& family = GetParam();
-    const bool cvt = family.FlashType == "cvt";
+    const bool cvt = test::IsCvt(family);
     TBytes image = RawImage("1.08", 3, FlashBytes(family));
     std::vector<std::string> arguments{"-y"};
     if (cvt) {
@@ -290,11 +288,10 @@ TEST_P(ConsoleRoadFamily, FlashesTheDriveAndAFailedWriteEndsInItsFailureText)
         WriteFile(dir_ / "new.cvt", BuildCvtFile("Philips CDD5301", image, 0x1234, 0x5678).Bytes);
         arguments.push_back((dir_ / "new.cvt").string());
     } else {
-        const auto type = static_cast<std::uint8_t>(std::stoi(family.FlashType));
-        image = CarriedImage(type, image);
-        Updater(Container(type, image));
+        image = CarriedImage(family.Type, image);
+        Updater(Container(family.Type, image));
     }
-    SDrive drive{"0:0:0", family.FlashType, FlashBytes(family), family.ChecksumPage, ""};
+    SDrive drive{"0:0:0", family.SimType, FlashBytes(family), family.ChecksumPage, ""};
     Drives({drive});
 
     const SProcessResult run = Console(arguments);
@@ -311,18 +308,18 @@ TEST_P(ConsoleRoadFamily, FlashesTheDriveAndAFailedWriteEndsInItsFailureText)
     EXPECT_EQ(BytesDiffering(ReadFile(FlashFile(0)), image), 0u);
     EXPECT_EQ(Revisions(), std::vector<std::string>{"1.08"});
 
-    drive.Fault = family.WriteFault;
+    drive.Fault = SecondDataWriteFault(family);
     Drives({drive});
     const SProcessResult failed = Console(arguments);
     EXPECT_EQ(failed.ExitCode, 1) << failed.Out << failed.Err;
     // The failure text, then the command that failed, by name.
-    const std::string opcode = family.WriteFault.substr(0, 2);
-    EXPECT_TRUE(failed.Err.starts_with("yfs-updater --console: " + family.FailureText +
+    const std::string opcode = SecondDataWriteFault(family).substr(0, 2);
+    EXPECT_TRUE(failed.Err.starts_with("yfs-updater --console: " + FailureText(family) +
                                        "\nyfs-updater --console: command " + opcode + "h ("))
         << failed.Err;
     EXPECT_TRUE(failed.Err.ends_with(") failed: CHECK CONDITION, sense MEDIUM ERROR (3), 0C/00 WRITE ERROR\n"))
         << failed.Err;
-    EXPECT_TRUE(Has(failed.Out, "\nbox: yfs-updater: " + family.FailureText + "\n")) << failed.Out;
+    EXPECT_TRUE(Has(failed.Out, "\nbox: yfs-updater: " + FailureText(family) + "\n")) << failed.Out;
     EXPECT_TRUE(failed.Out.ends_with("\noutcome: flash failed\n")) << failed.Out;
     EXPECT_FALSE(Has(failed.Out, "All Complete!")) << failed.Out;
     // Nothing was committed: the flash file is not even written, and the old firmware starts.
@@ -330,7 +327,7 @@ TEST_P(ConsoleRoadFamily, FlashesTheDriveAndAFailedWriteEndsInItsFailureText)
     EXPECT_EQ(Revisions(), std::vector<std::string>{"1.07"});
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryFamily, ConsoleRoadFamily, ::testing::ValuesIn(Families),
+INSTANTIATE_TEST_SUITE_P(EveryFamily, ConsoleRoadFamily, ::testing::ValuesIn(test::Families()),
                          [](const ::testing::TestParamInfo<SFamily>& row) { return std::string(row.param.Name); });
 
 // Two drives the firmware fits behind a drive of another maker: -n takes the drive index (the
