@@ -33,8 +33,10 @@ std::optional<std::string> CheckFirmware(TMainForm& form)
     if (form.MatchedDrives.empty()) {
         // A drive the user may not open cannot be matched: say that rather than a mismatch.
         const std::string refused = AtapiTransport().AccessProblem();
+        form.LastDriveSearch = refused.empty() ? TMainForm::EDriveSearch::NoneFits : TMainForm::EDriveSearch::NoAccess;
         return refused.empty() ? std::string(DriveAndFirmwareMismatchText) : refused;
     }
+    form.LastDriveSearch = TMainForm::EDriveSearch::Found;
 
     form.SelDevice.ClearItems();
     for (EDriveIndex d : form.MatchedDrives) form.SelDevice.AddItem(DriveSelectorLine(d, !form.UpdaterMode));
@@ -71,7 +73,7 @@ std::optional<std::string> ShowFirmwareSummary(TMainForm& form)
 
     if (form.UpdaterMode && !f.FirmwareChosen) {
         const int item = form.SelDevice.ItemIndex();
-        if (item < 0 || static_cast<std::size_t>(item) >= form.MatchedDrives.size()) return std::string("No conforming YFS");
+        if (item < 0 || static_cast<std::size_t>(item) >= form.MatchedDrives.size()) return std::string(NoConformingYfsText);
         const EDriveIndex d = form.MatchedDrives[static_cast<std::size_t>(item)];
         if (auto failure = ChooseCandidateForDrive(f, ReadDriveModelName(d), ReadDriveHardwareId(d))) return failure;
     }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -13,6 +14,7 @@
 
 #include "config/parameters.h"
 #include "config/payload_layout.h"
+#include "drive/command_record.h"
 #include "drive/drive_index.h"
 #include "drive/drive_wait.h"
 #include "firmware/firmware_matching.h"
@@ -149,6 +151,11 @@ public:
     // A message box titled "Error" with an OK button, owned by the application.
     void ShowError(const std::string& text);
 
+    // What the last search for a drive to flash found, at start-up or when a file was loaded:
+    // no drive at all, drives of which none fits the firmware, or a drive the user may not open.
+    enum class EDriveSearch { NotDone, Found, NoDrive, NoneFits, NoAccess };
+    EDriveSearch LastDriveSearch = EDriveSearch::NotDone;
+
     // How the last update run ended, for front ends that report it (the window shows it all).
     enum class EUpdateOutcome { None, Running, NoDrive, Cancelled, RestartForAutoInsert, NotSupported, FlashFailed,
                                 VerifyFailed, Complete, Refused };
@@ -158,6 +165,9 @@ public:
     // the drives are simulated, asked of the system, or refused by it.
     enum class ERestartOutcome { None, Simulated, Requested, Failed };
     ERestartOutcome LastRestartOutcome = ERestartOutcome::None;
+    // The drive command that ended a run that failed, when one did (not a check of the firmware
+    // or a verification that read a different image): for the failure detail a user can send.
+    std::optional<SCommandRecord> LastFailedCommand;
     // Asked once per run, after the drive is prepared and before the first command that writes:
     // a front end that was told to stop (the console's Ctrl-C) answers false and the run ends as
     // cancelled. The window sets none.
@@ -198,6 +208,27 @@ private:
     void AfterFlash();
     void LockForUpdate();
     void UnlockAfterUpdate();
+
+    // The update run's steps. A step that ends the run says how; none lets the run go on.
+    struct SUpdateEnd {
+        EUpdateOutcome Outcome;
+        std::string FailureText;
+    };
+    struct SUpdateRun {
+        bool Nt = true;
+        // The drive's 9x registry identity: its model text followed by its revision.
+        std::string RegistryIdentity;
+        // The 9x restart question is asked with the window already unlocked.
+        bool UnlockedForQuestion = false;
+    };
+    SUpdateEnd RunUpdateSteps(SUpdateRun& run);
+    std::optional<SUpdateEnd> CheckBeforeTheDrive();
+    std::optional<SUpdateEnd> SettleAutoInsertNotification(SUpdateRun& run);
+    std::optional<SUpdateEnd> PrepareTheDrive();
+    void CloseTrayAndWait();
+    std::optional<SUpdateEnd> FlashTheFirmware();
+    std::optional<SUpdateEnd> VerifyTheFlash();
+    void OfferAutoInsertAndRestart(const SUpdateRun& run);
     void RestartComputer();
     // Sleeps on the clock while the window repaints.
     void SleepRepainting(std::uint32_t ms);

@@ -23,6 +23,7 @@ void TMainForm::BitBtn1Click()
 {
     if (!Application.Execute(OpenDialog1)) return;
     BitBtn2.SetEnabled(false);
+    LastDriveSearch = EDriveSearch::NotDone;
     const std::string& name = OpenDialog1.FileName;
     SLoadedFirmware& f = Firmware;
 

@@ -44,9 +44,11 @@ bool TMainForm::StartupFirmwareAndDrives()
     if (drives.empty()) {
         // A drive the user may not open is found by no one: say why instead.
         const std::string refused = AtapiTransport().AccessProblem();
+        LastDriveSearch = refused.empty() ? EDriveSearch::NoDrive : EDriveSearch::NoAccess;
         ShowError(refused.empty() ? std::string(NoDriveFoundText) : refused);
         return false;
     }
+    LastDriveSearch = EDriveSearch::Found;
     for (EDriveIndex d : drives) SelDevice.AddItem(DriveSelectorLine(d, true));
     SelDevice.SetItemIndex(0);
     StatusBar1.SetPanelText(0, SelDevice.SelectedText().substr(0, 24));

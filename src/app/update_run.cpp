@@ -1,18 +1,20 @@
-// The Start button: one complete update of the selected drive. Lock the window, deal with the
-// Windows 9x auto-insert notification, prepare the drive (tray closed, no disc inside), run the
-// flash procedure of the firmware, verify when asked, then offer the auto-insert notification
-// back and the restart.
+// The Start button: one complete update of the selected drive. Lock the window, check what can
+// be checked before the drive is touched, deal with the Windows 9x auto-insert notification,
+// prepare the drive (tray closed, no disc inside), run the flash procedure of the firmware,
+// verify when asked, then offer the auto-insert notification back and the restart.
+//
+// Every step either lets the run go on or says how it ended; the run then leaves through one
+// place, which records the outcome, reads the drive again after a flash and unlocks the window.
 
 #include "app/main_form.h"
 
 #include "app/check_firmware.h"
-
-
 #include "drive/atapi_transport.h"
 #include "drive/drive_control.h"
 #include "drive/drive_identity.h"
 #include "drive/win9x_registry.h"
 #include "firmware/error_messages.h"
+#include "firmware/firmware_matching.h"
 #include "flash/flash_procedures.h"
 #include "flash/flash_table.h"
 #include "flash/flash_window.h"
@@ -25,6 +27,16 @@ namespace yfs {
 namespace {
 
 constexpr std::uint32_t TrayMoveMs = 5000;
+
+std::string AtapiFlashNotSupportedText()
+{
+    return std::string(DefaultErrorMessages[ErrAtapiFlashNotSupported]);
+}
+
+std::string FlashVerifyErrorText()
+{
+    return std::string(DefaultErrorMessages[ErrFlashVerify]);
+}
 
 }  // namespace
 
@@ -83,115 +95,139 @@ void TMainForm::BitBtn2Click()
     RevisionBefore.clear();
     RevisionAfter.clear();
     WriteSent = false;
-    // 1, 2.
+    LastFailedCommand.reset();
+    AtapiTransport().ClearLastFailedCommand();
+
     LockForUpdate();
-    const int item = SelDevice.ItemIndex();
-    if (MatchedDrives.empty() || item < 0 || static_cast<std::size_t>(item) >= MatchedDrives.size()) {
-        UnlockAfterUpdate();
-        LastUpdateOutcome = EUpdateOutcome::NoDrive;
-        return;
+    SUpdateRun run;
+    const SUpdateEnd end = RunUpdateSteps(run);
+
+    // The one way out.
+    LastUpdateOutcome = end.Outcome;
+    LastFailureText = end.FailureText;
+    if (end.Outcome == EUpdateOutcome::FlashFailed || end.Outcome == EUpdateOutcome::VerifyFailed)
+        LastFailedCommand = AtapiTransport().LastFailedCommand();
+    if (WriteSent) AfterFlash();
+    if (!run.UnlockedForQuestion) UnlockAfterUpdate();
+    if (end.Outcome == EUpdateOutcome::Complete) OfferAutoInsertAndRestart(run);
+}
+
+TMainForm::SUpdateEnd TMainForm::RunUpdateSteps(SUpdateRun& run)
+{
+    if (auto end = CheckBeforeTheDrive()) return *end;
+    if (auto end = SettleAutoInsertNotification(run)) return *end;
+    if (!Firmware.CvtMode) {
+        if (auto end = PrepareTheDrive()) return *end;
     }
+    if (MayStartFlashing && !MayStartFlashing()) return {EUpdateOutcome::Cancelled, {}};
+    if (auto end = FlashTheFirmware()) return *end;
+    if (auto end = VerifyTheFlash()) return *end;
+    if (!Silent) {
+        Application.ProcessMessages();
+        ListBox1.AddItem("All Complete!");
+        ListBox1.SetItemIndex(-1);
+        ListBox1.Repaint();
+    }
+    return {EUpdateOutcome::Complete, {}};
+}
+
+// What can be known before any drive command changes anything: a drive is selected, the
+// firmware settled at start-up fits it, the firmware's family can carry it, and the user
+// confirms.
+std::optional<TMainForm::SUpdateEnd> TMainForm::CheckBeforeTheDrive()
+{
+    const int item = SelDevice.ItemIndex();
+    if (MatchedDrives.empty() || item < 0 || static_cast<std::size_t>(item) >= MatchedDrives.size())
+        return SUpdateEnd{EUpdateOutcome::NoDrive, {}};
 
     // With several firmware candidates the one chosen at start-up is for the first drive
     // offered; another drive picked in the selector must be of the same model and hardware ID.
     if (!ChosenFirmwareFits(*this, SelectedDrive())) {
-        ShowError("No conforming YFS");
-        UnlockAfterUpdate();
-        LastUpdateOutcome = EUpdateOutcome::NoDrive;
-        LastFailureText = "No conforming YFS";
-        return;
+        ShowError(NoConformingYfsText);
+        return SUpdateEnd{EUpdateOutcome::NoDrive, NoConformingYfsText};
     }
-
-    // Firmware the family's commands cannot carry is refused before the first drive command.
     if (auto refused = PreflightRefusal()) {
         Application.ShowMessage(*refused);
-        UnlockAfterUpdate();
-        LastUpdateOutcome = EUpdateOutcome::Refused;
-        LastFailureText = *refused;
-        return;
+        return SUpdateEnd{EUpdateOutcome::Refused, *refused};
     }
     RevisionBefore = ReadDriveRevision(SelectedDrive());
-    if (ConfirmUpdate && !ConfirmUpdate()) {
-        UnlockAfterUpdate();
-        LastUpdateOutcome = EUpdateOutcome::Cancelled;
-        return;
-    }
+    if (ConfirmUpdate && !ConfirmUpdate()) return SUpdateEnd{EUpdateOutcome::Cancelled, {}};
+    return std::nullopt;
+}
 
-    // 3. The 9x family: the auto-insert notification must be off, which takes a restart.
+// The 9x family flashes only with the drive's auto-insert notification off, and turning it off
+// takes a restart: the run ends here either way.
+std::optional<TMainForm::SUpdateEnd> TMainForm::SettleAutoInsertNotification(SUpdateRun& run)
+{
     platform::SOsVersionInfo version;
     platform::GetVersionEx(version);
-    const bool nt = version.dwPlatformId == platform::VER_PLATFORM_WIN32_NT;
-    std::string identity;
-    if (!nt) {
-        identity = ReadDriveModelName(SelectedDrive()) + ReadDriveRevision(SelectedDrive());
-        if (ReadAutoInsertNotification(identity) == 1) {
-            UnlockAfterUpdate();
-            const int answer = Application.MessageBox(AutoInsertRebootQuestion, "Check",
-                                                      ui::MB_OKCANCEL | ui::MB_ICONWARNING, false);
-            if (answer != ui::IDOK) {
-                LastUpdateOutcome = EUpdateOutcome::Cancelled;
-                return;
-            }
-            (void)WriteAutoInsertNotification(identity, 0);
-            LastUpdateOutcome = EUpdateOutcome::RestartForAutoInsert;
-            RestartComputer();
-            return;
-        }
-    }
+    run.Nt = version.dwPlatformId == platform::VER_PLATFORM_WIN32_NT;
+    if (run.Nt) return std::nullopt;
 
-    SLoadedFirmware& f = Firmware;
-    // 4. Tray closed and no disc inside.
-    if (!f.CvtMode) {
-        WaitDriveReady(SelectedDrive());
-        if (IsTrayOpen(SelectedDrive())) {
-            Application.ProcessMessages();
-            ListBox1.ClearItems();
-            AddLogLine("Closing the tray!");
-            AddLogLine("Please wait for the drive being ready!");
-            WaitDriveReady(SelectedDrive());
-            CloseTray(SelectedDrive());
-            SleepRepainting(TrayMoveMs);
-            WaitDriveReady(SelectedDrive());
-        }
-        WaitDriveReady(SelectedDrive());
-        while (IsMediaPresent(SelectedDrive())) {
-            Application.ProcessMessages();
-            AddLogLine("Opening the tray!");
-            WaitDriveReady(SelectedDrive());
-            OpenTray(SelectedDrive());
-            SleepRepainting(TrayMoveMs);
-            const int answer =
-                Application.MessageBox(RemoveDiscQuestion, "Check", ui::MB_OKCANCEL | ui::MB_ICONWARNING, false);
-            if (answer != ui::IDOK) {
-                Application.ProcessMessages();
-                ListBox1.ClearItems();
-                ListBox1.Repaint();
-                UnlockAfterUpdate();
-                LastUpdateOutcome = EUpdateOutcome::Cancelled;
-                return;
-            }
-            Application.ProcessMessages();
-            AddLogLine("Please wait for the drive being ready!");
-            WaitDriveReady(SelectedDrive());
-            CloseTray(SelectedDrive());
-            SleepRepainting(TrayMoveMs);
-            WaitDriveReady(SelectedDrive());
-        }
+    run.RegistryIdentity = ReadDriveModelName(SelectedDrive()) + ReadDriveRevision(SelectedDrive());
+    if (ReadAutoInsertNotification(run.RegistryIdentity) != 1) return std::nullopt;
+
+    UnlockAfterUpdate();
+    run.UnlockedForQuestion = true;
+    const int answer =
+        Application.MessageBox(AutoInsertRebootQuestion, "Check", ui::MB_OKCANCEL | ui::MB_ICONWARNING, false);
+    if (answer != ui::IDOK) return SUpdateEnd{EUpdateOutcome::Cancelled, {}};
+    (void)WriteAutoInsertNotification(run.RegistryIdentity, 0);
+    RestartComputer();
+    return SUpdateEnd{EUpdateOutcome::RestartForAutoInsert, {}};
+}
+
+void TMainForm::CloseTrayAndWait()
+{
+    WaitDriveReady(SelectedDrive());
+    CloseTray(SelectedDrive());
+    SleepRepainting(TrayMoveMs);
+    WaitDriveReady(SelectedDrive());
+}
+
+// The tray closed and no disc inside; a user who will not take the disc out ends the run with
+// the tray open.
+std::optional<TMainForm::SUpdateEnd> TMainForm::PrepareTheDrive()
+{
+    WaitDriveReady(SelectedDrive());
+    if (IsTrayOpen(SelectedDrive())) {
         Application.ProcessMessages();
         ListBox1.ClearItems();
-        ListBox1.Repaint();
+        AddLogLine("Closing the tray!");
+        AddLogLine("Please wait for the drive being ready!");
+        CloseTrayAndWait();
     }
-
-    if (MayStartFlashing && !MayStartFlashing()) {
-        UnlockAfterUpdate();
-        LastUpdateOutcome = EUpdateOutcome::Cancelled;
-        return;
+    WaitDriveReady(SelectedDrive());
+    while (IsMediaPresent(SelectedDrive())) {
+        Application.ProcessMessages();
+        AddLogLine("Opening the tray!");
+        WaitDriveReady(SelectedDrive());
+        OpenTray(SelectedDrive());
+        SleepRepainting(TrayMoveMs);
+        const int answer =
+            Application.MessageBox(RemoveDiscQuestion, "Check", ui::MB_OKCANCEL | ui::MB_ICONWARNING, false);
+        if (answer != ui::IDOK) {
+            Application.ProcessMessages();
+            ListBox1.ClearItems();
+            ListBox1.Repaint();
+            return SUpdateEnd{EUpdateOutcome::Cancelled, {}};
+        }
+        Application.ProcessMessages();
+        AddLogLine("Please wait for the drive being ready!");
+        CloseTrayAndWait();
     }
+    Application.ProcessMessages();
+    ListBox1.ClearItems();
+    ListBox1.Repaint();
+    return std::nullopt;
+}
 
-    // 5.
+// The flash procedure of the firmware: the CVT image's own, or the one the ATAPI flash type
+// names. A failure text is shown here.
+std::optional<TMainForm::SUpdateEnd> TMainForm::FlashTheFirmware()
+{
     SelectErrorMessages(Silent);
-
-    // 6. Flash.
+    SLoadedFirmware& f = Firmware;
     TFlashResult failure;
     if (f.CvtMode) {
         const int blockCount = CvtBlockCount(f.FirmwareDataLength);
@@ -206,62 +242,45 @@ void TMainForm::BitBtn2Click()
         // A type without a procedure (0, or one this updater does not know) flashes nothing.
         const TAtapiFlashProcedure procedure = FindAtapiFlashProcedure(f.CurrentFirmware.AtapiFlashType);
         if (procedure == nullptr) {
-            Application.ShowMessage("Atapi Flash not support!");
-            UnlockAfterUpdate();
-            LastUpdateOutcome = EUpdateOutcome::NotSupported;
-            LastFailureText = "Atapi Flash not support!";
-            return;
+            Application.ShowMessage(AtapiFlashNotSupportedText());
+            return SUpdateEnd{EUpdateOutcome::NotSupported, AtapiFlashNotSupportedText()};
         }
         if (!Silent) AddLogLine("Updating");
         SFlashContext context = FlashContext();
         WriteSent = true;
         failure = procedure(context, SelectedDrive());
     }
-
-    // 7.
     if (failure) {
         Application.ShowMessage(*failure);
-        LastUpdateOutcome = EUpdateOutcome::FlashFailed;
-        LastFailureText = *failure;
-        AfterFlash();
-        UnlockAfterUpdate();
-        return;
+        return SUpdateEnd{EUpdateOutcome::FlashFailed, *failure};
     }
-    // 8.
     if (!Silent) {
         Application.ProcessMessages();
         AddLogLine("Flashing finished !");
     }
-    // 9.
-    if (!f.CvtMode && Verify) {
-        ProgressBar1.SetPosition(0);
-        if (!VerifyFlash(SelectedDrive(), ImageCheckSum)) {
-            LastUpdateOutcome = EUpdateOutcome::VerifyFailed;
-            LastFailureText = "Flash Verify Error!";
-            AfterFlash();
-            UnlockAfterUpdate();
-            return;
-        }
-    }
-    // 10.
-    if (!Silent) {
-        Application.ProcessMessages();
-        ListBox1.AddItem("All Complete!");
-        ListBox1.SetItemIndex(-1);
-        ListBox1.Repaint();
-    }
-    LastUpdateOutcome = EUpdateOutcome::Complete;
-    AfterFlash();
-    // 11.
-    UnlockAfterUpdate();
-    // 12.
-    if (!nt) {
+    return std::nullopt;
+}
+
+// The read-back or the drive's checksum, when asked for; a CVT image is not verified. The
+// verification shows its own failure.
+std::optional<TMainForm::SUpdateEnd> TMainForm::VerifyTheFlash()
+{
+    if (Firmware.CvtMode || !Verify) return std::nullopt;
+    ProgressBar1.SetPosition(0);
+    if (VerifyFlash(SelectedDrive(), ImageCheckSum)) return std::nullopt;
+    return SUpdateEnd{EUpdateOutcome::VerifyFailed, FlashVerifyErrorText()};
+}
+
+// After a complete run, with the window unlocked: the 9x family's auto-insert notification
+// back on, then the restart the new firmware needs.
+void TMainForm::OfferAutoInsertAndRestart(const SUpdateRun& run)
+{
+    if (!run.Nt) {
         Application.ProcessMessages();
         if (Application.MessageBox(ActivateAutoInsertQuestion, "Check", ui::MB_OKCANCEL | ui::MB_ICONWARNING, false) ==
             ui::IDOK)
-            (void)WriteAutoInsertNotification(identity, 1);
+            (void)WriteAutoInsertNotification(run.RegistryIdentity, 1);
     }
-    // 13.
     Application.ProcessMessages();
     if (Application.MessageBox(RestartQuestion, "Check", ui::MB_YESNO | ui::MB_ICONWARNING, false) == ui::IDYES)
         RestartComputer();

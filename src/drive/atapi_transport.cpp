@@ -197,6 +197,8 @@ BYTE TAtapiImp::ExecuteCommand(const BYTE command[12], BYTE* buffer, DWORD lengt
         }
     }
     if (observer_ || status != SS_COMP) Record(command, length, direction, startMs, timedOut);
+    // A command that went through after a failure shows the caller went on past it.
+    if (status == SS_COMP && command[0] != 0x00) lastFailed_.reset();
     return status;
 }
 

@@ -72,8 +72,10 @@ public:
     BYTE GetSenseData(BYTE out[SENSE_LEN]) const;
     // The last command's sense data, decoded (not present when there was no command).
     SSenseData LastSense() const;
-    // The newest command that did not complete with good status, other than TEST UNIT READY
-    // (whose failures are how a drive says it is busy); none since the start or the last clear.
+    // The command that failed last, other than TEST UNIT READY (whose failures are how a drive
+    // says it is busy), as long as no command other than TEST UNIT READY has gone through since:
+    // what a caller that stops at a failure was stopped by. None since the start or the last
+    // clear.
     const std::optional<SCommandRecord>& LastFailedCommand() const { return lastFailed_; }
     void ClearLastFailedCommand() { lastFailed_.reset(); }
     void SetCommandObserver(std::function<void(const SCommandRecord&)> observer) { observer_ = std::move(observer); }

@@ -94,10 +94,15 @@ std::string NameOr(const char* name, std::uint8_t code)
 
 }  // namespace
 
+std::optional<std::uint8_t> VendorFunctionByte(const std::uint8_t cdb[12])
+{
+    if (cdb[0] == 0x5A && cdb[3] == 'Y' && cdb[4] == 'O') return cdb[5];
+    return std::nullopt;
+}
+
 std::string CommandName(const std::uint8_t cdb[12])
 {
-    if (cdb[0] == 0x5A && cdb[3] == 'Y' && cdb[4] == 'O')
-        return "vendor YO class " + Hex(cdb[2]) + " function " + Hex(cdb[5]);
+    if (const auto function = VendorFunctionByte(cdb)) return "vendor YO class " + Hex(cdb[2]) + " function " + Hex(*function);
     const char* name = Find(Opcodes, cdb[0]);
     return name != nullptr ? std::string(name) : "opcode " + Hex(cdb[0]);
 }

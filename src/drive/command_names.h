@@ -4,6 +4,7 @@
 // request block's status bytes. Unknown codes come back as their hex value.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace yfs {
@@ -11,6 +12,9 @@ namespace yfs {
 // "TEST UNIT READY", "INQUIRY", ...; the vendor commands by their signature and function byte
 // ("vendor YO function A0h"); otherwise "opcode XXh".
 std::string CommandName(const std::uint8_t cdb[12]);
+// The function byte of a vendor command (the drive maker's signature "YO" in bytes 3 and 4);
+// none for any other command.
+std::optional<std::uint8_t> VendorFunctionByte(const std::uint8_t cdb[12]);
 std::string SenseKeyName(std::uint8_t key);
 // "MEDIUM NOT PRESENT", "LOGICAL UNIT NOT READY, LONG WRITE IN PROGRESS", ...; empty when unknown.
 std::string AdditionalSenseName(std::uint8_t asc, std::uint8_t ascq);

@@ -6,8 +6,6 @@
 
 namespace yfs {
 
-namespace {
-
 std::string HexBlock(const std::array<BYTE, 12>& cdb)
 {
     static constexpr char Digits[] = "0123456789ABCDEF";
@@ -19,6 +17,8 @@ std::string HexBlock(const std::array<BYTE, 12>& cdb)
     }
     return text;
 }
+
+namespace {
 
 bool CheckCondition(const SCommandRecord& r)
 {

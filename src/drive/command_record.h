@@ -28,6 +28,9 @@ struct SCommandRecord {
     bool Good() const { return SrbStatus == SS_COMP; }
 };
 
+// The command block as the trace shows it: twelve bytes in hex, separated by spaces.
+std::string HexBlock(const std::array<BYTE, 12>& cdb);
+
 // One trace line, in the simulated drive's own format with the time after it:
 //   5A 00 38 59 4F A0 05 00 FF FE 00 00 out 65534 GOOD at 1200ms took 15ms
 //   00 00 00 00 00 00 00 00 00 00 00 00 none 0 CHECK 2/04/08 at 1715ms took 1ms

@@ -83,7 +83,7 @@ std::optional<std::string> ChooseCandidateForDrive(SLoadedFirmware& f, const std
             slot.Drop();
     }
     if (f.CandidateCount > 1) return std::string("The number of conforming YFS are more than one.\n");
-    if (f.CandidateCount == 0) return std::string("No conforming YFS");
+    if (f.CandidateCount == 0) return std::string(NoConformingYfsText);
     f.PromoteFirstValidCandidate();
     f.ChosenForModel = driveModel;
     f.ChosenForHardwareId = driveHardwareId;

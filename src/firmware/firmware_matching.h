@@ -61,5 +61,7 @@ void ClearReservedRanges(std::span<std::uint8_t> bytes, const std::vector<SYFSRe
 
 // The fixed model text shown for a CVT image.
 inline constexpr const char* CvtModelText = "YOVA    XRW-7720K";
+// No candidate of the updater fits the drive.
+inline constexpr const char* NoConformingYfsText = "No conforming YFS";
 
 }  // namespace yfs

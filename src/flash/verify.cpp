@@ -7,6 +7,7 @@
 
 #include "drive/atapi_transport.h"
 #include "drive/drive_control.h"
+#include "firmware/error_messages.h"
 #include "firmware/firmware_matching.h"
 #include "flash/flash_window.h"
 
@@ -15,11 +16,10 @@ namespace yfs {
 namespace {
 
 constexpr std::uint32_t BankBytes = 65536;
-constexpr const char* VerifyErrorText = "Flash Verify Error!";
 
 bool VerifyError(SFlashContext& c)
 {
-    c.Application.MessageBox(VerifyErrorText, "Error", ui::MB_OK, true);
+    c.Application.MessageBox(std::string(DefaultErrorMessages[ErrFlashVerify]), "Error", ui::MB_OK, true);
     return false;
 }
 

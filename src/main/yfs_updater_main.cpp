@@ -61,8 +61,10 @@ int RunConsole(int argc, char** argv)
     program.MakeForm = [](yfs::ui::IApplication& application) { return yfs::MakeUpdaterForm(application); };
     // The drives are found once, only for an update run, and only after the window has taken
     // the instance lock.
-    program.OpenDrives = [](std::FILE* messages) -> std::shared_ptr<void> {
+    program.OpenDrives = [](std::FILE* messages,
+                            std::function<void(const yfs::SCommandRecord&)> observer) -> std::shared_ptr<void> {
         yfs::STransportOptions options;
+        options.CommandObserver = std::move(observer);
         options.Print = [messages](const std::string& line) {
             std::fprintf(messages, "%s\n", line.c_str());
             std::fflush(messages);

@@ -22,6 +22,7 @@
 #include "support/counting_restarter.h"
 #include "sim/flash/sim_flash_memory.h"
 #include "support/firmware_fixtures.h"
+#include "support/flash_families.h"
 #include "support/form_fixture.h"
 
 namespace yfs {
@@ -45,11 +46,8 @@ std::vector<std::uint8_t> Container(std::uint8_t type, const std::vector<std::ui
     return test::FlashingContainer(type, raw);
 }
 
-struct SFamily {
-    const char* Name;
-    std::string FlashType;  // "1".."7" or "cvt"
-    bool ChecksumPage;      // capability item 11: verified by the drive's checksum page
-};
+using test::Families;
+using test::SFamily;
 
 class EndToEndBase : public test::FormTest {
 protected:
@@ -59,10 +57,10 @@ protected:
     {
         sim::TSimDrive& drive = AddDrive();
         sim::SFlashSetup setup;
-        setup.Size = ImageBytesOf(family.FlashType);
+        setup.Size = ImageBytesOf(family.SimType);
         setup.Reserved = {{0x1FD00, 0x300}};
         setup.InitImage = RawImage("1.07", 9, setup.Size);
-        EXPECT_EQ(drive.SetUpFlash(family.FlashType, setup), "");
+        EXPECT_EQ(drive.SetUpFlash(family.SimType, setup), "");
         drive.BusyMs = 3000;
         drive.DiscInTray = false;
         if (family.ChecksumPage) {
@@ -77,9 +75,9 @@ protected:
     // just before.
     TMainForm& Run(const SFamily& family, const std::function<void()>& seed = {})
     {
-        const std::vector<std::uint8_t> raw = RawImage("1.08", 3, ImageBytesOf(family.FlashType));
+        const std::vector<std::uint8_t> raw = RawImage("1.08", 3, ImageBytesOf(family.SimType));
         TMainForm* form = nullptr;
-        if (family.FlashType == "cvt") {
+        if (test::IsCvt(family)) {
             form = &Create(std::string("[Other settings]\r\nVerify=1\r\n"));
             const auto path = std::filesystem::path(runtime_.Path()) / "new.cvt";
             const auto file = BuildCvtFile("Philips CDD5301", raw, 0x1234, 0x5678).Bytes;
@@ -88,8 +86,7 @@ protected:
             app_.DialogAnswers.push_back(path.string());
             form->BitBtn1.Click();
         } else {
-            const std::uint8_t type = static_cast<std::uint8_t>(std::stoi(family.FlashType));
-            Payload.Fill(EPayloadBuffer::Yfs1, Container(type, raw));
+            Payload.Fill(EPayloadBuffer::Yfs1, Container(family.Type, raw));
             form = &Create(std::string("[Main]\r\nUpdater=1\r\n[Other settings]\r\nCheckSum=1\r\nHardwareID=1\r\n"
                                        "ModelName=1\r\nVerify=1\r\n"));
         }
@@ -123,10 +120,6 @@ protected:
     platform::TScopedRestarter useRestarter_{Restarter};
 };
 
-const SFamily Families[] = {{"Mtk", "1", false},  {"Ali", "2", true},  {"Mtk2", "3", false},
-                            {"Mtk3", "4", true},  {"Mtk4", "5", true}, {"Mtk5", "6", false},
-                            {"Mtk6", "7", true},  {"Cvt", "cvt", false}};
-
 class EndToEnd : public EndToEndBase, public ::testing::WithParamInterface<SFamily> {};
 
 TEST_P(EndToEnd, FlashesVerifiesAndTheDriveReportsTheNewRevision)
@@ -141,7 +134,7 @@ TEST_P(EndToEnd, FlashesVerifiesAndTheDriveReportsTheNewRevision)
     for (const auto& box : app_.Boxes) boxes.push_back(box.Text);
     EXPECT_EQ(boxes, std::vector<std::string>{RestartQuestion});
     EXPECT_TRUE(Logged(form, "All Complete!"));
-    const bool verified = family.FlashType != "cvt";
+    const bool verified = !test::IsCvt(family);
     EXPECT_EQ(Logged(form, "Verification finished"), verified);
     EXPECT_EQ(Logged(form, "Read ROM Data"), verified && !family.ChecksumPage);
     EXPECT_EQ(form.LastUpdateOutcome, TMainForm::EUpdateOutcome::Complete);
@@ -163,7 +156,7 @@ TEST_P(EndToEnd, FlashesVerifiesAndTheDriveReportsTheNewRevision)
     EXPECT_EQ(revision.empty() ? ReadDriveRevision(0) : revision, "1.08");
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryFamily, EndToEnd, ::testing::ValuesIn(Families),
+INSTANTIATE_TEST_SUITE_P(EveryFamily, EndToEnd, ::testing::ValuesIn(Families()),
                          [](const ::testing::TestParamInfo<SFamily>& row) { return std::string(row.param.Name); });
 
 // Seeded faults, with Verify ticked: whatever the run reports, "All Complete!" only with the
@@ -202,7 +195,7 @@ TEST_P(EndToEndFaults, NoFaultEndsCompleteWithAFlashThatDiffers)
     const bool complete = Logged(form, "All Complete!");
     EXPECT_EQ(complete, form.LastUpdateOutcome == TMainForm::EUpdateOutcome::Complete);
     const bool lying = std::string(fault.Name).rfind("LyingWrite", 0) == 0;
-    if (family.FlashType == "cvt" && lying) {
+    if (test::IsCvt(family) && lying) {
         // A CVT image is never verified: a drive that stores it altered is taken at its word. The
         // one case left to the drive, recorded here so that a change of it is noticed.
         EXPECT_TRUE(complete);
@@ -219,7 +212,7 @@ TEST_P(EndToEndFaults, NoFaultEndsCompleteWithAFlashThatDiffers)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryFamily, EndToEndFaults,
-                         ::testing::Combine(::testing::ValuesIn(Families), ::testing::ValuesIn(SeededFaults)),
+                         ::testing::Combine(::testing::ValuesIn(Families()), ::testing::ValuesIn(SeededFaults)),
                          [](const ::testing::TestParamInfo<std::tuple<SFamily, SSeededFault>>& row) {
                              return std::string(std::get<0>(row.param).Name) + "_" + std::get<1>(row.param).Name;
                          });

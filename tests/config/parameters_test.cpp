@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "config/default_parameters.h"
 #include "config/settings_view.h"
@@ -17,87 +20,100 @@ SParameter FromText(const std::string& text)
     return LoadParametersFromText(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
 }
 
-TEST(Parameters, BuiltInLines)
+// Every member with its name, as an int, in the order of the struct.
+std::vector<std::pair<std::string, int>> Members(const SParameter& p)
 {
-    const SParameter p = LoadParametersFromText(nullptr, 0);
-    EXPECT_FALSE(p.Main.Updater);
-    EXPECT_TRUE(p.Main.ShowCaption);
-    EXPECT_EQ(p.Main.ProgramName, "Yova Flash YFS3 Utility");
-    EXPECT_FALSE(p.OtherSettings.CheckSum);
-    EXPECT_FALSE(p.OtherSettings.HardwareID);
-    EXPECT_FALSE(p.OtherSettings.ModelName);
-    EXPECT_FALSE(p.OtherSettings.AvailableModel);
-    EXPECT_TRUE(p.OtherSettings.ImmediateAtapi);
-    EXPECT_TRUE(p.ArgumentDefault.Disable98AutoInsertNotification);
-    EXPECT_FALSE(p.ArgumentDefault.d);
-    EXPECT_EQ(p.ArgumentDefault.n, -1);
-    EXPECT_EQ(p.ArgumentDefault.a, 1);
-    EXPECT_TRUE(p.ArgumentEnabled.g);
-    ASSERT_EQ(p.AvailableModelNames.size(), 2u);
-    for (const auto& row : p.AvailableModelNames) EXPECT_EQ(row.size(), 24u) << row;
-    ASSERT_EQ(p.Title.size(), 2u);
-    for (const auto& line : p.Title) EXPECT_EQ(line.rfind("       -- Compatible with ", 0), 0u) << line;
-    EXPECT_TRUE(p.FlashHelp.empty());
-    EXPECT_TRUE(p.UpdaterHelp.empty());
-}
-
-TEST(Parameters, PackedTextTakesCodeDefaultsNotBuiltIns)
-{
-    const SParameter p = FromText("[Main]\r\nUpdater=1");
-    const SParameter codeDefaults{};
-    EXPECT_TRUE(p.Main.Updater);
-    EXPECT_TRUE(p.OtherSettings.CheckSum);
-    EXPECT_TRUE(p.OtherSettings.HardwareID);
-    EXPECT_FALSE(p.ArgumentDefault.Disable98AutoInsertNotification);
-    EXPECT_FALSE(p.ArgumentEnabled.g);
-    // Every other member is at its code default.
-    SParameter expected = codeDefaults;
-    expected.Main.Updater = true;
-    EXPECT_EQ(FormatSettingsLines(p), FormatSettingsLines(expected));
-}
-
-// Each member of a packed text that lacks its key takes the code default, written out here.
-TEST(Parameters, CodeDefaultOfEveryMember)
-{
-    const SParameter p = FromText("[Main]\r\nUpdater=1");
-    struct Member {
-        const char* Name;
-        int Value;
-        int CodeDefault;
-    };
     const auto& m = p.Main;
     const auto& ad = p.ArgumentDefault;
     const auto& ae = p.ArgumentEnabled;
     const auto& o = p.OtherSettings;
-    const Member members[] = {
-        {"Main.Updater (from the text)", m.Updater, 1}, {"Main.ShowCaption", m.ShowCaption, 1},
-        {"Main.ShowVersion", m.ShowVersion, 1}, {"Main.ShowDate", m.ShowDate, 1},
-        {"ArgumentDefault.s", ad.s, 0}, {"ArgumentDefault.k", ad.k, 0}, {"ArgumentDefault.u", ad.u, 0},
-        {"ArgumentDefault.i", ad.i, 0}, {"ArgumentDefault.n", ad.n, -1}, {"ArgumentDefault.a", ad.a, 1},
-        {"ArgumentDefault.y", ad.y, 0},
-        {"ArgumentDefault.Disable98AutoInsertNotification", ad.Disable98AutoInsertNotification, 0},
-        {"ArgumentDefault.d", ad.d, 1}, {"ArgumentDefault.g", ad.g, 0}, {"ArgumentDefault.r", ad.r, 0},
-        {"ArgumentEnabled.s", ae.s, 1}, {"ArgumentEnabled.c", ae.c, 1}, {"ArgumentEnabled.b", ae.b, 1},
-        {"ArgumentEnabled.h", ae.h, 1}, {"ArgumentEnabled.v", ae.v, 1}, {"ArgumentEnabled.e", ae.e, 1},
-        {"ArgumentEnabled.k", ae.k, 1}, {"ArgumentEnabled.u", ae.u, 1}, {"ArgumentEnabled.i", ae.i, 1},
-        {"ArgumentEnabled.n", ae.n, 1}, {"ArgumentEnabled.a", ae.a, 1}, {"ArgumentEnabled.p", ae.p, 1},
-        {"ArgumentEnabled.m", ae.m, 1}, {"ArgumentEnabled.o", ae.o, 1}, {"ArgumentEnabled.f", ae.f, 1},
-        {"ArgumentEnabled.t", ae.t, 1}, {"ArgumentEnabled.y", ae.y, 1},
-        {"ArgumentEnabled.Disable98AutoInsertNotification", ae.Disable98AutoInsertNotification, 1},
-        {"ArgumentEnabled.d", ae.d, 1}, {"ArgumentEnabled.g", ae.g, 0}, {"ArgumentEnabled.r", ae.r, 1},
-        {"OtherSettings.CheckSum", o.CheckSum, 1}, {"OtherSettings.HardwareID", o.HardwareID, 1},
-        {"OtherSettings.ModelName", o.ModelName, 0}, {"OtherSettings.Version", o.Version, 0},
-        {"OtherSettings.AvailableModel", o.AvailableModel, 0}, {"OtherSettings.FlashProcess", o.FlashProcess, 1},
-        {"OtherSettings.Verify", o.Verify, 1}, {"OtherSettings.ImmediateAtapi", o.ImmediateAtapi, 0},
-        {"OtherSettings.WriteNewCode", o.WriteNewCode, 1}, {"OtherSettings.ErasePadRandom", o.ErasePadRandom, 0},
-        {"OtherSettings.ErasePadChar", o.ErasePadChar, 0}, {"OtherSettings.Timer", o.Timer, 1},
+    return {
+        {"Main.Updater", m.Updater}, {"Main.ShowCaption", m.ShowCaption}, {"Main.ShowVersion", m.ShowVersion},
+        {"Main.ShowDate", m.ShowDate},
+        {"ArgumentDefault.s", ad.s}, {"ArgumentDefault.k", ad.k}, {"ArgumentDefault.u", ad.u},
+        {"ArgumentDefault.i", ad.i}, {"ArgumentDefault.n", ad.n}, {"ArgumentDefault.a", ad.a},
+        {"ArgumentDefault.y", ad.y},
+        {"ArgumentDefault.Disable98AutoInsertNotification", ad.Disable98AutoInsertNotification},
+        {"ArgumentDefault.d", ad.d}, {"ArgumentDefault.g", ad.g}, {"ArgumentDefault.r", ad.r},
+        {"ArgumentEnabled.s", ae.s}, {"ArgumentEnabled.c", ae.c}, {"ArgumentEnabled.b", ae.b},
+        {"ArgumentEnabled.h", ae.h}, {"ArgumentEnabled.v", ae.v}, {"ArgumentEnabled.e", ae.e},
+        {"ArgumentEnabled.k", ae.k}, {"ArgumentEnabled.u", ae.u}, {"ArgumentEnabled.i", ae.i},
+        {"ArgumentEnabled.n", ae.n}, {"ArgumentEnabled.a", ae.a}, {"ArgumentEnabled.p", ae.p},
+        {"ArgumentEnabled.m", ae.m}, {"ArgumentEnabled.o", ae.o}, {"ArgumentEnabled.f", ae.f},
+        {"ArgumentEnabled.t", ae.t}, {"ArgumentEnabled.y", ae.y},
+        {"ArgumentEnabled.Disable98AutoInsertNotification", ae.Disable98AutoInsertNotification},
+        {"ArgumentEnabled.d", ae.d}, {"ArgumentEnabled.g", ae.g}, {"ArgumentEnabled.r", ae.r},
+        {"OtherSettings.CheckSum", o.CheckSum}, {"OtherSettings.HardwareID", o.HardwareID},
+        {"OtherSettings.ModelName", o.ModelName}, {"OtherSettings.Version", o.Version},
+        {"OtherSettings.AvailableModel", o.AvailableModel}, {"OtherSettings.FlashProcess", o.FlashProcess},
+        {"OtherSettings.Verify", o.Verify}, {"OtherSettings.ImmediateAtapi", o.ImmediateAtapi},
+        {"OtherSettings.WriteNewCode", o.WriteNewCode}, {"OtherSettings.ErasePadRandom", o.ErasePadRandom},
+        {"OtherSettings.ErasePadChar", o.ErasePadChar}, {"OtherSettings.Timer", o.Timer},
     };
-    for (const Member& member : members) EXPECT_EQ(member.Value, member.CodeDefault) << member.Name;
-    EXPECT_EQ(m.ProgramName, "Yova Flash YFS3 Utility");
-    EXPECT_TRUE(p.AvailableModelNames.empty());
-    EXPECT_TRUE(p.Title.empty());
-    EXPECT_TRUE(p.FlashHelp.empty());
-    EXPECT_TRUE(p.UpdaterHelp.empty());
+}
+
+// Each member twice: with no text, from the built-in lines; from a packed text that only sets
+// Updater, its code default where the two differ (a packed text never falls back to the built-in
+// lines). Both columns written out here.
+TEST(Parameters, EveryMemberFromTheBuiltInLinesAndFromAPackedTextThatLacksIt)
+{
+    struct SRow {
+        const char* Name;
+        int BuiltIn;
+        int Packed;  // the code default; Updater comes from the text
+    };
+    const SRow rows[] = {
+        {"Main.Updater", 0, 1}, {"Main.ShowCaption", 1, 1}, {"Main.ShowVersion", 1, 1}, {"Main.ShowDate", 1, 1},
+        {"ArgumentDefault.s", 0, 0}, {"ArgumentDefault.k", 0, 0}, {"ArgumentDefault.u", 0, 0},
+        {"ArgumentDefault.i", 0, 0}, {"ArgumentDefault.n", -1, -1}, {"ArgumentDefault.a", 1, 1},
+        {"ArgumentDefault.y", 0, 0},
+        {"ArgumentDefault.Disable98AutoInsertNotification", 1, 0},
+        {"ArgumentDefault.d", 0, 1}, {"ArgumentDefault.g", 0, 0}, {"ArgumentDefault.r", 0, 0},
+        {"ArgumentEnabled.s", 1, 1}, {"ArgumentEnabled.c", 1, 1}, {"ArgumentEnabled.b", 1, 1},
+        {"ArgumentEnabled.h", 1, 1}, {"ArgumentEnabled.v", 1, 1}, {"ArgumentEnabled.e", 1, 1},
+        {"ArgumentEnabled.k", 1, 1}, {"ArgumentEnabled.u", 1, 1}, {"ArgumentEnabled.i", 1, 1},
+        {"ArgumentEnabled.n", 1, 1}, {"ArgumentEnabled.a", 1, 1}, {"ArgumentEnabled.p", 1, 1},
+        {"ArgumentEnabled.m", 1, 1}, {"ArgumentEnabled.o", 1, 1}, {"ArgumentEnabled.f", 1, 1},
+        {"ArgumentEnabled.t", 1, 1}, {"ArgumentEnabled.y", 1, 1},
+        {"ArgumentEnabled.Disable98AutoInsertNotification", 1, 1},
+        {"ArgumentEnabled.d", 1, 1}, {"ArgumentEnabled.g", 1, 0}, {"ArgumentEnabled.r", 1, 1},
+        {"OtherSettings.CheckSum", 0, 1}, {"OtherSettings.HardwareID", 0, 1},
+        {"OtherSettings.ModelName", 0, 0}, {"OtherSettings.Version", 0, 0},
+        {"OtherSettings.AvailableModel", 0, 0}, {"OtherSettings.FlashProcess", 1, 1},
+        {"OtherSettings.Verify", 1, 1}, {"OtherSettings.ImmediateAtapi", 1, 0},
+        {"OtherSettings.WriteNewCode", 1, 1}, {"OtherSettings.ErasePadRandom", 0, 0},
+        {"OtherSettings.ErasePadChar", 0, 0}, {"OtherSettings.Timer", 1, 1},
+    };
+    const SParameter builtIn = LoadParametersFromText(nullptr, 0);
+    const SParameter packed = FromText("[Main]\r\nUpdater=1");
+    const auto builtInMembers = Members(builtIn);
+    const auto packedMembers = Members(packed);
+    ASSERT_EQ(builtInMembers.size(), std::size(rows));
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        const SRow& row = rows[i];
+        SCOPED_TRACE(row.Name);
+        ASSERT_EQ(builtInMembers[i].first, row.Name);
+        EXPECT_EQ(builtInMembers[i].second, row.BuiltIn);
+        EXPECT_EQ(packedMembers[i].second, row.Packed);
+    }
+
+    // The texts and lists.
+    EXPECT_EQ(builtIn.Main.ProgramName, "Yova Flash YFS3 Utility");
+    EXPECT_EQ(packed.Main.ProgramName, "Yova Flash YFS3 Utility");
+    ASSERT_EQ(builtIn.AvailableModelNames.size(), 2u);
+    for (const auto& row : builtIn.AvailableModelNames) EXPECT_EQ(row.size(), 24u) << row;
+    ASSERT_EQ(builtIn.Title.size(), 2u);
+    for (const auto& line : builtIn.Title) EXPECT_EQ(line.rfind("       -- Compatible with ", 0), 0u) << line;
+    EXPECT_TRUE(packed.AvailableModelNames.empty());
+    EXPECT_TRUE(packed.Title.empty());
+    for (const SParameter* p : {&builtIn, &packed}) {
+        EXPECT_TRUE(p->FlashHelp.empty());
+        EXPECT_TRUE(p->UpdaterHelp.empty());
+    }
+    // Whatever member this table misses: the packed text is the code defaults but for Updater.
+    SParameter expected{};
+    expected.Main.Updater = true;
+    EXPECT_EQ(FormatSettingsLines(packed), FormatSettingsLines(expected));
 }
 
 TEST(Parameters, ValuesFromText)

@@ -131,6 +131,12 @@ TEST(CommandRecord, TheTransportTellsEveryCommandAndKeepsTheLastFailure)
               "WRITE ERROR");
     transport.ClearLastFailedCommand();
     EXPECT_FALSE(transport.LastFailedCommand().has_value());
+
+    // A command that goes through after a failure means the failure did not stop anything.
+    EXPECT_FALSE(SendAtapiCommand(0, write, data, sizeof data, SRB_DIR_OUT));
+    const BYTE inquiry[12] = {0x12, 0x00, 0x00, 0x00, 0x24};
+    ASSERT_TRUE(SendAtapiCommand(0, inquiry, data, 36, SRB_DIR_IN));
+    EXPECT_FALSE(transport.LastFailedCommand().has_value());
 }
 
 }  // namespace

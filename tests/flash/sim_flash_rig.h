@@ -1,7 +1,7 @@
 #pragma once
 // A simulated drive of one flash family behind the built-in adapter, on the virtual clock, its
 // flash holding an old firmware, and the window and loaded firmware a flash procedure works
-// with. Every way of flashing is listed: each row of the flash table and the CVT image procedure.
+// with. Every way of flashing is listed: the families of the shared list, each with its procedure.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "drive/drive_control.h"
@@ -22,15 +23,16 @@
 #include "flash/flash_procedures.h"
 #include "flash/flash_table.h"
 #include "flash/verify.h"
+#include "support/flash_families.h"
 #include "support/sim_transport.h"
 #include "support/flash_window.h"
 #include "ui/scripted_application.h"
 
 namespace yfs::test {
 
-// One way of flashing a drive.
+// One way of flashing a drive: a family of the shared list with the procedure that flashes it.
 struct SFlashFamily {
-    std::string Name;     // "MTK3_Type", "CVT"
+    std::string Name;     // "MTK3", "CVT"
     std::string SimType;  // the flash type of a drive that takes it: "1" to "7" or "cvt"
     std::uint8_t Type = 0;  // the firmware's flash type; 0 for a CVT image
     std::function<TFlashResult(SFlashContext&, EDriveIndex)> Flash;
@@ -49,18 +51,25 @@ inline TFlashResult FlashLoadedCvtImage(SFlashContext& context, EDriveIndex driv
                          f.CurrentFirmware.SecondCheckWord);
 }
 
-// Every row of the flash table, then the CVT image procedure.
+// The procedure the flash table gives an ATAPI flash type, or the CVT image procedure for type 0.
+// A type the table lacks gets a procedure that says so, for the test to fail on.
+inline SFlashFamily FlashFamilyOfType(std::string name, std::string simType, std::uint8_t type)
+{
+    SFlashFamily family{std::move(name), std::move(simType), type, FlashLoadedCvtImage};
+    if (type != 0) {
+        family.Flash = [procedure = FindAtapiFlashProcedure(type)](SFlashContext& c, EDriveIndex d) -> TFlashResult {
+            if (procedure == nullptr) return "the flash table has no procedure for this type";
+            return procedure(c, d);
+        };
+    }
+    return family;
+}
+
+// Every family of the shared list, each with its procedure.
 inline std::vector<SFlashFamily> FlashFamilies()
 {
     std::vector<SFlashFamily> families;
-    for (const SAtapiFlashEntry& entry : AtapiFlashTable()) {
-        std::string name(AtapiFlashTypeName(entry.Type));
-        for (char& c : name)
-            if (c == ' ') c = '_';
-        families.push_back({name, std::to_string(entry.Type), entry.Type,
-                            [procedure = entry.Procedure](SFlashContext& c, EDriveIndex d) { return procedure(c, d); }});
-    }
-    families.push_back({"CVT", "cvt", 0, FlashLoadedCvtImage});
+    for (const SFamily& family : Families()) families.push_back(FlashFamilyOfType(family.Name, family.SimType, family.Type));
     return families;
 }
 

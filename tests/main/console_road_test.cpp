@@ -23,6 +23,7 @@
 
 #include "firmware/firmware_writer.h"
 #include "firmware/identity_image.h"
+#include "support/flash_families.h"
 #include "support/run_process.h"
 #include "support/temp_directory.h"
 
@@ -41,23 +42,12 @@ constexpr std::uint32_t ReservedLength = 0x300;
 const std::string UpdaterSettings =
     "[Main]\r\nUpdater=1\r\n[Other settings]\r\nCheckSum=1\r\nHardwareID=1\r\nModelName=1\r\nVerify=1\r\n";
 
-struct SFamily {
-    const char* Name;
-    std::string FlashType;  // the plug-in's flash-type: "1".."7" or "cvt"
-    bool ChecksumPage;      // the drive offers the checksum page, which the verification then reads
-    std::string WriteFault;  // the plug-in's fail= key for the second data write
-    std::string FailureText;
-};
-
-void PrintTo(const SFamily& family, std::ostream* out)
-{
-    *out << family.Name;
-}
+using test::SFamily;
 
 // Four 64 KiB banks; two for MTK5, which always sends exactly two.
 std::uint32_t FlashBytes(const SFamily& family)
 {
-    return family.FlashType == "6" ? 0x20000 : 0x40000;
+    return family.SimType == "6" ? 0x20000 : 0x40000;
 }
 
 TBytes RawImage(const std::string& revision, std::uint32_t seed, std::uint32_t size)
@@ -193,6 +183,33 @@ protected:
         std::ofstream(app_ / "wnaspi32-sim.ini") << ini;
     }
 
+    // The plug-in writes a line for every request it receives into provider-trace.txt.
+    void ProviderTrace()
+    {
+        std::ifstream in(app_ / "wnaspi32-sim.ini");
+        const std::string ini((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::ofstream(app_ / "wnaspi32-sim.ini") << "trace=provider-trace.txt\n" << ini;
+        fs::remove(app_ / "provider-trace.txt");
+    }
+
+    // The command blocks the plug-in received, in the trace's spelling.
+    std::vector<std::string> ProviderCommands() const
+    {
+        std::vector<std::string> blocks;
+        for (const std::string& line : Lines(app_ / "provider-trace.txt"))
+            if (line.starts_with("EXEC ") && line.find(" cdb ") != std::string::npos)
+                blocks.push_back(line.substr(line.find(" cdb ") + 5, 35));
+        return blocks;
+    }
+
+    static std::vector<std::string> Lines(const fs::path& path)
+    {
+        std::ifstream in(path);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+
     fs::path FlashFile(std::size_t section) const
     {
         return app_ / ("drive" + std::to_string(section) + ".bin");
@@ -234,13 +251,21 @@ protected:
 };
 
 const std::string FlashFailed = "Flash failed !";
-const SFamily Families[] = {
-    {"MTK", "1", false, "5A.A0:2:3/0C/00", FlashFailed},   {"ALI", "2", true, "FD:2:3/0C/00", FlashFailed},
-    {"MTK2", "3", false, "5A.A0:2:3/0C/00", FlashFailed},  {"MTK3", "4", true, "5A.A0:2:3/0C/00", FlashFailed},
-    {"MTK4", "5", true, "5A.A0:2:3/0C/00", FlashFailed},   {"MTK5", "6", false, "3B:2:3/0C/00", FlashFailed},
-    {"MTK6", "7", true, "5A.A0:2:3/0C/00", FlashFailed},
-    {"CVT", "cvt", false, "FA:2:3/0C/00", "Firmware update failure (03:0C:00)"},
-};
+
+// The plug-in's fail= key for the family's second data write: the command its data goes out with.
+std::string SecondDataWriteFault(const SFamily& family)
+{
+    const std::string fault = test::IsCvt(family)          ? "FA"
+                              : family.Type == AtapiAli  ? "FD"
+                              : family.Type == AtapiMtk5 ? "3B"
+                                                         : "5A.A0";
+    return fault + ":2:3/0C/00";
+}
+
+std::string FailureText(const SFamily& family)
+{
+    return test::IsCvt(family) ? "Firmware update failure (03:0C:00)" : FlashFailed;
+}
 
 bool Has(const std::string& text, const std::string& part)
 {
@@ -255,7 +280,7 @@ class ConsoleRoadFamily : public ConsoleRoad, public ::testing::WithParamInterfa
 TEST_P(ConsoleRoadFamily, FlashesTheDriveAndAFailedWriteEndsInItsFailureText)
 {
     const SFamily& family = GetParam();
-    const bool cvt = family.FlashType == "cvt";
+    const bool cvt = test::IsCvt(family);
     TBytes image = RawImage("1.08", 3, FlashBytes(family));
     std::vector<std::string> arguments{"-y"};
     if (cvt) {
@@ -263,11 +288,10 @@ TEST_P(ConsoleRoadFamily, FlashesTheDriveAndAFailedWriteEndsInItsFailureText)
         WriteFile(dir_ / "new.cvt", BuildCvtFile("Philips CDD5301", image, 0x1234, 0x5678).Bytes);
         arguments.push_back((dir_ / "new.cvt").string());
     } else {
-        const auto type = static_cast<std::uint8_t>(std::stoi(family.FlashType));
-        image = CarriedImage(type, image);
-        Updater(Container(type, image));
+        image = CarriedImage(family.Type, image);
+        Updater(Container(family.Type, image));
     }
-    SDrive drive{"0:0:0", family.FlashType, FlashBytes(family), family.ChecksumPage, ""};
+    SDrive drive{"0:0:0", family.SimType, FlashBytes(family), family.ChecksumPage, ""};
     Drives({drive});
 
     const SProcessResult run = Console(arguments);
@@ -284,12 +308,18 @@ TEST_P(ConsoleRoadFamily, FlashesTheDriveAndAFailedWriteEndsInItsFailureText)
     EXPECT_EQ(BytesDiffering(ReadFile(FlashFile(0)), image), 0u);
     EXPECT_EQ(Revisions(), std::vector<std::string>{"1.08"});
 
-    drive.Fault = family.WriteFault;
+    drive.Fault = SecondDataWriteFault(family);
     Drives({drive});
     const SProcessResult failed = Console(arguments);
     EXPECT_EQ(failed.ExitCode, 1) << failed.Out << failed.Err;
-    EXPECT_EQ(failed.Err, "yfs-updater --console: " + family.FailureText + "\n");
-    EXPECT_TRUE(Has(failed.Out, "\nbox: yfs-updater: " + family.FailureText + "\n")) << failed.Out;
+    // The failure text, then the command that failed, by name.
+    const std::string opcode = SecondDataWriteFault(family).substr(0, 2);
+    EXPECT_TRUE(failed.Err.starts_with("yfs-updater --console: " + FailureText(family) +
+                                       "\nyfs-updater --console: command " + opcode + "h ("))
+        << failed.Err;
+    EXPECT_TRUE(failed.Err.ends_with(") failed: CHECK CONDITION, sense MEDIUM ERROR (3), 0C/00 WRITE ERROR\n"))
+        << failed.Err;
+    EXPECT_TRUE(Has(failed.Out, "\nbox: yfs-updater: " + FailureText(family) + "\n")) << failed.Out;
     EXPECT_TRUE(failed.Out.ends_with("\noutcome: flash failed\n")) << failed.Out;
     EXPECT_FALSE(Has(failed.Out, "All Complete!")) << failed.Out;
     // Nothing was committed: the flash file is not even written, and the old firmware starts.
@@ -297,7 +327,7 @@ TEST_P(ConsoleRoadFamily, FlashesTheDriveAndAFailedWriteEndsInItsFailureText)
     EXPECT_EQ(Revisions(), std::vector<std::string>{"1.07"});
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryFamily, ConsoleRoadFamily, ::testing::ValuesIn(Families),
+INSTANTIATE_TEST_SUITE_P(EveryFamily, ConsoleRoadFamily, ::testing::ValuesIn(test::Families()),
                          [](const ::testing::TestParamInfo<SFamily>& row) { return std::string(row.param.Name); });
 
 // Two drives the firmware fits behind a drive of another maker: -n takes the drive index (the
@@ -363,7 +393,8 @@ TEST_F(ConsoleRoad, NoFittingDriveExitsThree)
 }
 
 // --json: standard output is one JSON object that says what the run's lines (on standard error)
-// said; a failed run too.
+// said; a failed run too, with the command that failed by name, and every command sent in the
+// trace --trace asks for (the same commands, in the same order, as the plug-in received them).
 TEST_F(ConsoleRoad, JsonSummaryMatchesTheRun)
 {
     const TBytes image = CarriedImage(4, RawImage("1.08", 3, 0x40000));
@@ -382,7 +413,8 @@ TEST_F(ConsoleRoad, JsonSummaryMatchesTheRun)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
         Drives({{"0:0:0", "", 0}, {"0:1:0", "4", 0x40000, true, c.Fault}});
-        const SProcessResult run = Console({"-y", "--json"});
+        ProviderTrace();
+        const SProcessResult run = Console({"-y", "--json", "--trace", (dir_ / "trace.txt").string()});
         EXPECT_EQ(run.ExitCode, c.ExitCode) << run.Out << run.Err;
         ASSERT_TRUE(run.Out.ends_with("}\n")) << run.Out;
         EXPECT_EQ(run.Out.find('\n'), run.Out.size() - 1) << "one line: " << run.Out;
@@ -403,11 +435,50 @@ TEST_F(ConsoleRoad, JsonSummaryMatchesTheRun)
         }
         EXPECT_EQ(checksum.size(), 4u) << run.Err;
 
+        // Every command the plug-in received, in its order, is a line of the trace.
+        const std::vector<std::string> trace = Lines(dir_ / "trace.txt");
+        const std::vector<std::string> received = ProviderCommands();
+        ASSERT_FALSE(received.empty());
+        ASSERT_EQ(trace.size(), received.size());
+        for (std::size_t i = 0; i < trace.size(); ++i) EXPECT_EQ(trace[i].substr(0, 35), received[i]) << trace[i];
+
+        nlohmann::json failedCommand = nullptr;
+        if (!c.Fault.empty()) {
+            const nlohmann::json& f = summary.value("failedCommand", nlohmann::json());
+            ASSERT_TRUE(f.is_object()) << run.Out;
+            // The failing command is the trace's last with the fault's sense.
+            const auto failing = std::find_if(trace.rbegin(), trace.rend(), [](const std::string& line) {
+                return line.find(" CHECK 3/0C/00 ") != std::string::npos;
+            });
+            ASSERT_NE(failing, trace.rend());
+            const std::string cdb = failing->substr(0, 35);
+            EXPECT_TRUE(cdb.starts_with("5A 00 ") && cdb.substr(9, 8) == "59 4F A0") << cdb;
+            const std::string description =
+                "command 5Ah (vendor YO class " + cdb.substr(6, 2) +
+                "h function A0h) failed: CHECK CONDITION, sense MEDIUM ERROR (3), 0C/00 WRITE ERROR";
+            failedCommand = {{"cdb", cdb},
+                             {"opcode", "5Ah"},
+                             {"vendorFunction", "A0h"},
+                             {"command", "vendor YO class " + cdb.substr(6, 2) + "h function A0h"},
+                             {"direction", "out"},
+                             {"length", std::stoul(failing->substr(40, failing->find(' ', 40) - 40))},
+                             {"status", "SS_ERR"},
+                             {"hostStatus", "HASTAT_OK"},
+                             {"targetStatus", nullptr},  // the plug-in leaves it 0, as the built-in adapter does
+                             {"sense",
+                              {{"key", 3}, {"keyName", "MEDIUM ERROR"}, {"asc", "0Ch"}, {"ascq", "00h"},
+                               {"name", "WRITE ERROR"}}},
+                             {"timedOut", false},
+                             {"description", description}};
+            EXPECT_TRUE(Has(run.Err, "\nyfs-updater --console: " + description + "\n")) << run.Err;
+        }
+
         const nlohmann::json expected = {
             {"drive", {{"index", 1}, {"line", driveLine}}},
             {"firmware", {{"identity", Model + " 1.08 051201"}, {"checksum", checksum}, {"file", nullptr}}},
             {"outcome", c.Outcome},
             {"failure", c.Failure},
+            {"failedCommand", failedCommand},
             {"verified", c.ExitCode == 0},
             {"restart", "no"},
             {"exitCode", c.ExitCode},
@@ -420,6 +491,12 @@ TEST_F(ConsoleRoad, JsonSummaryMatchesTheRun)
         EXPECT_EQ(std::find(log.begin(), log.end(), "All Complete!") != log.end(), c.ExitCode == 0) << run.Err;
         EXPECT_EQ(Revisions(), (std::vector<std::string>{"1.41", c.ExitCode == 0 ? "1.08" : "1.07"}));
     }
+
+    // A trace that cannot be written stops the run before any drive is used.
+    const SProcessResult unwritable = Console({"-y", "--trace", (dir_ / "no-such-folder" / "trace.txt").string()});
+    EXPECT_EQ(unwritable.ExitCode, 1);
+    EXPECT_TRUE(unwritable.Err.starts_with("yfs-updater --console: cannot write the command trace \"")) << unwritable.Err;
+    EXPECT_EQ(unwritable.Out, "");
 }
 
 // The restart answered Yes (--restart) is asked of the system; one it refuses is told on standard

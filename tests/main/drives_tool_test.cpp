@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -66,14 +67,33 @@ TEST_F(DrivesTool, ListsTheConfiguredDrives)
 TEST_F(DrivesTool, ControlCommandsReportSense)
 {
     Configure(ThreeDrives);
-    auto run = Tool({"drive", "1", "status", "close-tray", "status", "ready", "capability"});
+    const std::string trace = (dir_ / "commands.txt").string();
+    auto run = Tool({"drive", "1", "status", "close-tray", "status", "ready", "capability", "--trace", trace});
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    // Every command in the trace, the scan's first: the tray closed, then the drive not ready
+    // and the capability refused.
+    std::ifstream in(trace);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_TRUE(lines.front().starts_with("12 00 00 00 24 00 00 00 00 00 00 00 in 36 GOOD at 0ms took ")) << lines.front();
+    const auto tray = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.starts_with("1B 01 00 00 03 00 00 00 00 00 00 00 none 0 GOOD at ");
+    });
+    ASSERT_NE(tray, lines.end());
+    EXPECT_TRUE(std::find_if(tray, lines.end(), [](const std::string& l) {
+                    return l.starts_with("00 00 00 00 00 00 00 00 00 00 00 00 none 0 CHECK 2/3A/01 at ");
+                }) != lines.end());
+    EXPECT_TRUE(lines.back().starts_with("5A 00 34 59 4F 00 ")) << lines.back();
+    EXPECT_NE(lines.back().find(" CHECK 5/24/00 at "), std::string::npos) << lines.back();
     EXPECT_EQ(run.Out,
               "status: tray=open medium=absent\n"
               "close-tray: ok sense=0/00/00\n"
               "status: tray=closed medium=absent\n"
               "ready: failed sense=2/3A/01\n"
-              "capability: failed sense=5/24/00\n");
+              "capability: failed sense=5/24/00\n"
+              "   command 5Ah (vendor YO class 34h function 00h) failed: CHECK CONDITION, sense ILLEGAL REQUEST (5), "
+              "24/00 INVALID FIELD IN CDB\n");
     EXPECT_NE(Tool({"drive", "5", "ready"}).ExitCode, 0);
 }
 

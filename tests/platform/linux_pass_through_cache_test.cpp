@@ -16,19 +16,13 @@
 
 #include "drive/pass_through_adapter.h"
 #include "platform/clock.h"
+#include "platform/fake_sg_io.h"
 #include "platform/linux/linux_scsi_pass_through.h"
 
 namespace yfs::platform {
 namespace {
 
-// The kernel's answer to one SG_IO call.
-struct SAnswer {
-    int Result = 0;
-    int Errno = 0;
-    unsigned char Status = 0;
-    unsigned short HostStatus = 0;
-    std::vector<unsigned char> Sense;
-};
+using test::SSgIoAnswer;
 
 const std::vector<unsigned char> MediumChanged{0x70, 0, 0x06, 0, 0, 0, 0, 0x0A, 0, 0, 0, 0, 0x28, 0x00, 0, 0, 0, 0};
 const std::vector<unsigned char> NoMedium{0x70, 0, 0x02, 0, 0, 0, 0, 0x0A, 0, 0, 0, 0, 0x3A, 0x00, 0, 0, 0, 0};
@@ -36,16 +30,14 @@ const std::vector<unsigned char> NoMedium{0x70, 0, 0x02, 0, 0, 0, 0, 0x0A, 0, 0,
 // Descriptors far above anything the process holds, so a stray real close() cannot hit one.
 constexpr int FirstFakeFd = 700000;
 
-class TFakeNodes final : public TLinuxScsiPassThrough {
+class TFakeNodes final : public test::TFakeSgIo {
 public:
     std::map<int, std::string> Nodes{{2, "/dev/sg0"}, {3, "/dev/sg1"}};
     std::map<int, int> Lookups;          // letter -> lookups
     std::vector<std::string> Opened;     // "node flags" per open
     std::vector<int> OpenFlags;
     std::vector<int> Closed;             // descriptors closed
-    std::vector<int> Submitted;          // descriptor of every SG_IO
     std::vector<int> OpenErrors;         // errno for the next opens, 0 to succeed
-    std::vector<SAnswer> Answers;        // for the next SG_IO calls, then good
     std::vector<int> DriveTypes{2};      // CD-ROM letters (for the adapter)
     std::string Group = "cdrom";         // the group every node belongs to
     BYTE InquiryTag = 'A';
@@ -87,26 +79,12 @@ protected:
         Closed.push_back(fd);
         return 0;
     }
+    // The kernel's answer, and to a good INQUIRY a CD-ROM drive, tagged.
     int SubmitSgIo(int fd, sg_io_hdr_t& io) override
     {
-        Submitted.push_back(fd);
-        SAnswer answer;
-        if (!Answers.empty()) {
-            answer = Answers.front();
-            Answers.erase(Answers.begin());
-        }
-        if (answer.Result != 0) {
-            errno = answer.Errno;
-            return answer.Result;
-        }
-        io.status = answer.Status;
-        io.host_status = answer.HostStatus;
-        io.driver_status = 0;
-        io.resid = 0;
-        const std::size_t n = std::min<std::size_t>(answer.Sense.size(), io.mx_sb_len);
-        if (n > 0) std::memcpy(io.sbp, answer.Sense.data(), n);
-        io.sb_len_wr = static_cast<unsigned char>(n);
-        if (io.cmdp[0] == 0x12 && io.dxfer_len >= 36) {  // INQUIRY: a CD-ROM, tagged
+        const int result = TFakeSgIo::SubmitSgIo(fd, io);
+        if (result != 0) return result;
+        if (io.cmdp[0] == 0x12 && io.dxfer_len >= 36) {
             std::memset(io.dxferp, 0, io.dxfer_len);
             static_cast<unsigned char*>(io.dxferp)[0] = 0x05;
             static_cast<unsigned char*>(io.dxferp)[8] = InquiryTag;
@@ -151,7 +129,7 @@ TEST(LinuxPassThroughCache, TheNodeIsFoundOnceAndTheDescriptorKeptAcrossOpenAndC
         EXPECT_EQ(handle, first);
     }
     // A completed command with CHECK CONDITION (no disc) is no failure: the descriptor stays.
-    pt.Answers = {{0, 0, 0x02, 0, NoMedium}};
+    pt.Answers = {{.Status = 0x02, .Sense = NoMedium}};
     EXPECT_TRUE(OpenUseClose(pt, 2, ReadWrite, &handle));
     EXPECT_EQ(handle, first);
     EXPECT_EQ(pt.Lookups, (std::map<int, int>{{2, 1}}));
@@ -222,11 +200,11 @@ TEST(LinuxPassThroughCache, AnyFailedCallDropsTheNodeAndDescriptorsAndTheNextOpe
 {
     struct SCase {
         const char* name;
-        SAnswer answer;
+        SSgIoAnswer answer;
         std::uint32_t error;
     };
     const SCase cases[] = {
-        {"medium may have changed", {0, 0, 0x02, 0, MediumChanged}, ERROR_MEDIA_CHANGED},
+        {"medium may have changed", {.Status = 0x02, .Sense = MediumChanged}, ERROR_MEDIA_CHANGED},
         {"drive gone (DID_NO_CONNECT)", {0, 0, 0x00, 0x01}, ERROR_INVALID_HANDLE},
         {"device removed under the handle", {-1, ENODEV}, ERROR_INVALID_HANDLE},
         {"stale descriptor", {-1, EBADF}, ERROR_INVALID_HANDLE},
@@ -341,7 +319,7 @@ TEST(LinuxPassThroughCache, TheAdapterReusesTheDescriptorAndItsMediumChangeRepea
     EXPECT_NE(kept, inquired);
     EXPECT_EQ(std::vector<int>(pt.Submitted.begin() + 1, pt.Submitted.end()), std::vector<int>(10, kept));
 
-    pt.Answers = {{0, 0, 0x02, 0, MediumChanged}};
+    pt.Answers = {{.Status = 0x02, .Sense = MediumChanged}};
     pt.InquiryTag = 'B';
     EXPECT_EQ(adapter.PassThroughSendCommand(&b), SS_COMP);
     EXPECT_EQ(adapter.Drive(2).InquiryData[8], 'B');  // inquired again

@@ -10,48 +10,14 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/fake_sg_io.h"
 #include "platform/linux/linux_scsi_pass_through.h"
 
 namespace yfs::platform {
 namespace {
 
-// The kernel's answer to one SG_IO call.
-struct SAnswer {
-    int Result = 0;
-    int Errno = 0;
-    unsigned char Status = 0;
-    unsigned short HostStatus = 0;
-    unsigned short DriverStatus = 0;
-    int Resid = 0;
-    std::vector<unsigned char> Sense;
-};
-
-class TFakeSgIo final : public TLinuxScsiPassThrough {
-public:
-    SAnswer Answer;
-    sg_io_hdr_t Seen{};
-    std::vector<unsigned char> Cdb;
-
-protected:
-    int SubmitSgIo(int, sg_io_hdr_t& io) override
-    {
-        Seen = io;
-        Cdb.assign(io.cmdp, io.cmdp + io.cmd_len);
-        if (Answer.Result != 0) {
-            errno = Answer.Errno;
-            return Answer.Result;
-        }
-        io.status = Answer.Status;
-        io.masked_status = static_cast<unsigned char>(Answer.Status >> 1);
-        io.host_status = Answer.HostStatus;
-        io.driver_status = Answer.DriverStatus;
-        io.resid = Answer.Resid;
-        const std::size_t n = std::min<std::size_t>(Answer.Sense.size(), io.mx_sb_len);
-        if (n > 0) std::memcpy(io.sbp, Answer.Sense.data(), n);
-        io.sb_len_wr = static_cast<unsigned char>(n);
-        return 0;
-    }
-};
+using test::SSgIoAnswer;
+using test::TFakeSgIo;
 
 SCSI_PASS_THROUGH_DIRECT_WITH_SENSE Request(std::uint8_t dataIn, std::uint32_t length, void* buffer)
 {
@@ -108,7 +74,7 @@ TEST(LinuxPassThrough, TheKernelsAnswerOnTheWayUp)
     const std::vector<unsigned char> changed{0x70, 0, 0x06, 0, 0, 0, 0, 0x0A, 0, 0, 0, 0, 0x28, 0x00, 0, 0, 0, 0};
     struct SCase {
         const char* name;
-        SAnswer answer;
+        SSgIoAnswer answer;
         bool ok;
         std::uint32_t error;  // when not ok
         std::uint8_t status;

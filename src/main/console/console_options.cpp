@@ -71,6 +71,13 @@ constexpr SSwitch Switches[] = {
          if (value.empty()) error = "--backup takes the name of the file to write";
          o.Backup = value;
      }},
+    {0, "trace", nullptr, "FILE",
+     "write every command sent to a drive into FILE, one line each: the command block, direction, length, status, "
+     "sense and time",
+     [](SConsoleOptions& o, const std::string& value, std::string& error) {
+         if (value.empty()) error = "--trace takes the name of the file to write";
+         o.Trace = value;
+     }},
     {0, "json", nullptr, nullptr,
      "print one JSON object at the end (drive, firmware, outcome, failure, verified, revisions, log); the run's "
      "lines go to standard error",

@@ -26,6 +26,7 @@ struct SConsoleOptions {
     std::optional<std::string> File;  // a .yfs or .cvt file to load as the Load button does
     std::string ParameterFile;        // -p FILE
     std::optional<std::string> Backup;  // --backup FILE: the drive's current firmware, read before the first write
+    std::optional<std::string> Trace;   // --trace FILE: every command sent to a drive, one line each
 };
 
 // What the command line asks for, or why it cannot be run.

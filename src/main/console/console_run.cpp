@@ -7,6 +7,8 @@
 #include "config/file_utils.h"
 #include "config/parameters.h"
 #include "config/settings_view.h"
+#include "drive/command_record.h"
+#include "drive/command_trace.h"
 #include "drive/drive_control.h"
 #include "drive/drive_identity.h"
 #include "flash/flash_backup.h"
@@ -384,7 +386,8 @@ int TConsoleUpdate::Run()
         }
         const std::string reason = application_.Boxes.empty() ? std::string("Start is not enabled")
                                                                : application_.Boxes.back().Text;
-        const bool noDrive = reason == NoDriveFoundText || reason == DriveAndFirmwareMismatchText;
+        const bool noDrive = form.LastDriveSearch == TMainForm::EDriveSearch::NoDrive ||
+                             form.LastDriveSearch == TMainForm::EDriveSearch::NoneFits;
         Complain("nothing to flash: " + reason);
         return Finish(noDrive ? ExitNothingToDo : ExitFailed, noDrive ? "no fitting drive" : "not run", reason);
     }
@@ -479,17 +482,41 @@ int TConsoleUpdate::Run()
     std::string failure = form.LastFailureText;
     if (failure.empty()) failure = cancelledOnTerminal_ ? "no answer: the terminal's input ended" : OutcomeText(outcome);
     Complain(failure);
+    if (form.LastFailedCommand) {
+        Complain(DescribeFailedCommand(*form.LastFailedCommand));
+        summary_.FailedCommand = form.LastFailedCommand;
+    }
     return Finish(ExitFailed, OutcomeText(outcome), failure);
 }
 
 int RunUpdate(const SConsoleOptions& options, const SConsoleProgram& program, const SConsoleIo& io)
 {
+    std::unique_ptr<TCommandTraceFile> trace;
+    std::function<void(const SCommandRecord&)> observer;
+    if (options.Trace) {
+        std::string error;
+        trace = TCommandTraceFile::Create(*options.Trace, error);
+        if (!trace) {
+            std::fprintf(io.Err, "%s: cannot write the command trace \"%s\": %s\n", Name, options.Trace->c_str(),
+                         error.c_str());
+            return ExitFailed;
+        }
+        observer = [file = trace.get()](const SCommandRecord& record) { file->Write(record); };
+    }
     // The transport's messages go where the run's lines go: standard output holds nothing but
     // the summary under --json.
     std::shared_ptr<void> drives;
-    if (program.OpenDrives) drives = program.OpenDrives(options.Json ? io.Err : io.Out);
-    TConsoleUpdate update(options, program, io);
-    return update.Run();
+    if (program.OpenDrives) drives = program.OpenDrives(options.Json ? io.Err : io.Out, observer);
+    int code = 0;
+    {
+        TConsoleUpdate update(options, program, io);
+        code = update.Run();
+    }
+    drives.reset();
+    if (trace && !trace->WriteError().empty())
+        std::fprintf(io.Err, "%s: warning: the command trace \"%s\" is incomplete: %s\n", Name,
+                     options.Trace->c_str(), trace->WriteError().c_str());
+    return code;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "app/main_form.h"
 #include "config/parameters.h"
+#include "drive/command_record.h"
 #include "main/console/console_interrupt.h"
 
 namespace yfs::console {
@@ -35,9 +36,10 @@ struct SConsoleProgram {
     // The main window on these settings and payload, not yet created.
     std::function<std::unique_ptr<TMainForm>(ui::IApplication&)> MakeForm;
     // Finds the drives for an update run (at their first use, after the instance lock), printing the transport's
-    // start-up messages on `messages`; the drives stay in use while the result is held. None: the
-    // drives in use already.
-    std::function<std::shared_ptr<void>(std::FILE* messages)> OpenDrives;
+    // start-up messages on `messages` and telling `observer` (when there is one) of every command
+    // sent; the drives stay in use while the result is held. None: the drives in use already.
+    std::function<std::shared_ptr<void>(std::FILE* messages, std::function<void(const SCommandRecord&)> observer)>
+        OpenDrives;
     // The payload buffers hold firmware: settings that start in file mode are then damaged.
     bool CarriesFirmware = false;
 };

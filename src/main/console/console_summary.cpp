@@ -2,7 +2,50 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdio>
+
+#include "drive/command_names.h"
+
 namespace yfs::console {
+
+namespace {
+
+std::string Hex(unsigned value)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "%02Xh", value);
+    return text;
+}
+
+// The failed command, each code as a number and by name.
+nlohmann::ordered_json FailedCommandJson(const SCommandRecord& r)
+{
+    using nlohmann::ordered_json;
+    const std::optional<std::uint8_t> function = VendorFunctionByte(r.Cdb.data());
+    ordered_json sense = nullptr;
+    if (!r.Good() && r.Sense.Present)
+        sense = ordered_json{{"key", r.Sense.Key},
+                             {"keyName", SenseKeyName(r.Sense.Key)},
+                             {"asc", Hex(r.Sense.Asc)},
+                             {"ascq", Hex(r.Sense.Ascq)},
+                             {"name", AdditionalSenseName(r.Sense.Asc, r.Sense.Ascq)}};
+    return ordered_json{
+        {"cdb", HexBlock(r.Cdb)},
+        {"opcode", Hex(r.Cdb[0])},
+        {"vendorFunction", function ? ordered_json(Hex(*function)) : ordered_json(nullptr)},
+        {"command", CommandName(r.Cdb.data())},
+        {"direction", r.Direction == SRB_DIR_IN ? "in" : r.Direction == SRB_DIR_OUT ? "out" : "none"},
+        {"length", r.Length},
+        {"status", SrbStatusName(r.SrbStatus)},
+        {"hostStatus", HostStatusName(r.HostStatus)},
+        // Left 0 by a layer that does not report it (the built-in adapter, some providers).
+        {"targetStatus", r.TargetStatus != 0 ? ordered_json(TargetStatusName(r.TargetStatus)) : ordered_json(nullptr)},
+        {"sense", sense},
+        {"timedOut", r.TimedOut},
+        {"description", DescribeFailedCommand(r)}};
+}
+
+}  // namespace
 
 std::string SummaryJson(const SConsoleSummary& s)
 {
@@ -15,6 +58,7 @@ std::string SummaryJson(const SConsoleSummary& s)
                            {"firmware", firmware},
                            {"outcome", s.Outcome},
                            {"failure", s.Failure ? ordered_json(*s.Failure) : ordered_json(nullptr)},
+                           {"failedCommand", s.FailedCommand ? FailedCommandJson(*s.FailedCommand) : ordered_json(nullptr)},
                            {"verified", s.Verified},
                            {"restart", s.Restart},
                            {"exitCode", s.ExitCode},

@@ -2,6 +2,8 @@
 // The one JSON object `--json` prints when a console run ends.
 
 #include <optional>
+
+#include "drive/command_record.h"
 #include <string>
 #include <vector>
 
@@ -15,6 +17,8 @@ struct SConsoleSummary {
     std::optional<std::string> File;  // the file loaded, in file mode
     std::string Outcome;
     std::optional<std::string> Failure;
+    // The drive command that ended a failed run, when one did.
+    std::optional<SCommandRecord> FailedCommand;
     bool Verified = false;            // the flash was read back (or check-summed) and matched
     // The restart the run offered: "no" (not offered, or answered No), "simulated" (the drives
     // are simulated and nothing is restarted), "requested" (the system took the request) or

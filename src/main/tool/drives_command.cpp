@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "drive/atapi_transport.h"
+#include "drive/command_record.h"
+#include "drive/command_trace.h"
 #include "platform/sense_data.h"
 #include "drive/drive_control.h"
 #include "drive/drive_listing.h"
@@ -24,10 +26,12 @@ namespace {
 
 // The transport as the updater builds it: WNASPI32.DLL from the tool's own folder, else the
 // built-in adapter. With JSON output its start-up messages go to standard error.
-std::unique_ptr<TAtapiImp> OpenTransport(bool json)
+// A trace file, when given, is told of every command, the scan's included.
+std::unique_ptr<TAtapiImp> OpenTransport(bool json, TCommandTraceFile* trace = nullptr)
 {
     STransportOptions options;
     if (json) options.Print = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
+    if (trace != nullptr) options.CommandObserver = [trace](const SCommandRecord& record) { trace->Write(record); };
     return std::make_unique<TAtapiImp>(options);
 }
 
@@ -72,10 +76,13 @@ int RunDrives(bool json)
     return ExplainRefusedDrive(*transport);
 }
 
+// The outcome of one action; a failed one says which command failed and why, by name.
 void PrintOutcome(const char* what, bool ok)
 {
     const SSenseData decoded = AtapiTransport().LastSense();
     std::printf("%s: %s sense=%X/%02X/%02X\n", what, ok ? "ok" : "failed", decoded.Key, decoded.Asc, decoded.Ascq);
+    if (!ok && AtapiTransport().LastFailedCommand())
+        std::printf("   %s\n", DescribeFailedCommand(*AtapiTransport().LastFailedCommand()).c_str());
 }
 
 std::string Hex(const BYTE* bytes, std::size_t count)
@@ -184,6 +191,7 @@ struct SDriveOptions {
     std::vector<std::string> Actions;
     std::string Output;  // read-flash: the file to write
     std::string Length;  // read-flash: how many bytes, decimal or 0x hexadecimal
+    std::string Trace;   // every command sent, into this file
 };
 
 // read-flash: the drive's flash from address 0, read with the MTK read command, into a file that
@@ -219,11 +227,32 @@ int RunReadFlash(EDriveIndex drive, const SDriveOptions& o)
     return 0;
 }
 
+int RunDriveActions(const SDriveOptions& o, TCommandTraceFile* trace);
+
 int RunDriveAction(const SDriveOptions& o)
+{
+    std::unique_ptr<TCommandTraceFile> trace;
+    if (!o.Trace.empty()) {
+        std::string error;
+        trace = TCommandTraceFile::Create(o.Trace, error);
+        if (!trace) {
+            std::fprintf(stderr, "yfs-tool drive: cannot write the command trace \"%s\": %s\n", o.Trace.c_str(),
+                         error.c_str());
+            return 1;
+        }
+    }
+    const int code = RunDriveActions(o, trace.get());
+    if (trace && !trace->WriteError().empty())
+        std::fprintf(stderr, "yfs-tool drive: warning: the command trace \"%s\" is incomplete: %s\n", o.Trace.c_str(),
+                     trace->WriteError().c_str());
+    return code;
+}
+
+int RunDriveActions(const SDriveOptions& o, TCommandTraceFile* trace)
 {
     const int index = o.Index;
     const std::vector<std::string>& actions = o.Actions;
-    auto transport = OpenTransport(false);
+    auto transport = OpenTransport(false, trace);
     TScopedAtapiTransport use(*transport);
     if (index < 0 || index >= transport->DeviceCount()) {
         std::fprintf(stderr, "yfs-tool drive: no drive %d (%d found)\n", index, transport->DeviceCount());
@@ -232,6 +261,7 @@ int RunDriveAction(const SDriveOptions& o)
     const auto drive = static_cast<EDriveIndex>(index);
     for (std::size_t i = 0; i < actions.size(); ++i) {
         const std::string& action = actions[i];
+        transport->ClearLastFailedCommand();
         if (action == "raw") {
             if (i + 1 >= actions.size()) {
                 std::fprintf(stderr, "yfs-tool drive: raw needs a packet command\n");
@@ -301,6 +331,9 @@ void AddDrivesCommand(CLI::App& app, int& exitCode)
         ->required();
     drive->add_option("-o,--output", o->Output, "read-flash: the file to write (replaced in one step)");
     drive->add_option("--length", o->Length, "read-flash: the bytes to read, from flash address 0");
+    drive->add_option("--trace", o->Trace,
+                      "write every command sent to the drives into this file, one line each: the command block, "
+                      "direction, length, status, sense and time");
     drive->callback([o, &exitCode] { exitCode = RunDriveAction(*o); });
 }
 

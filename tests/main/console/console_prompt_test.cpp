@@ -149,10 +149,25 @@ TEST(SummaryJson, FieldsInOrderNullsForWhatIsMissingAndTextsKeptAsTheyAre)
     s.RevisionBefore = "1.07";
     s.RevisionAfter = "1.07";
     s.Log = {"Updating", "say \"hi\"\n", std::string("caf\xE9", 4)};
+    SCommandRecord failed;
+    failed.Cdb = {0x5A, 0x00, 0x38, 0x59, 0x4F, 0xA0, 0x05, 0x01, 0xFF, 0xFE, 0x00, 0x00};
+    failed.Direction = 0x10;  // out
+    failed.Length = 65534;
+    failed.SrbStatus = 0x04;
+    failed.TargetStatus = 0x02;
+    failed.Sense = {true, 0x03, 0x03, 0x0C, 0x00, 0};
+    s.FailedCommand = failed;
     EXPECT_EQ(SummaryJson(s),
               "{\"drive\":{\"index\":1,\"line\":\"YOVA    DVD-RW YD-1608   1.07 \"},"
               "\"firmware\":{\"identity\":\"YOVA    DVD-RW YD-1608   1.08 051201\",\"checksum\":\"44A1\",\"file\":null},"
-              "\"outcome\":\"flash failed\",\"failure\":\"Flash failed !\",\"verified\":false,\"restart\":\"failed\","
+              "\"outcome\":\"flash failed\",\"failure\":\"Flash failed !\","
+              "\"failedCommand\":{\"cdb\":\"5A 00 38 59 4F A0 05 01 FF FE 00 00\",\"opcode\":\"5Ah\",\"vendorFunction\":\"A0h\","
+              "\"command\":\"vendor YO class 38h function A0h\",\"direction\":\"out\",\"length\":65534,"
+              "\"status\":\"SS_ERR\",\"hostStatus\":\"HASTAT_OK\",\"targetStatus\":\"CHECK CONDITION\","
+              "\"sense\":{\"key\":3,\"keyName\":\"MEDIUM ERROR\",\"asc\":\"0Ch\",\"ascq\":\"00h\",\"name\":\"WRITE ERROR\"},"
+              "\"timedOut\":false,\"description\":\"command 5Ah (vendor YO class 38h function A0h) failed: CHECK "
+              "CONDITION, sense MEDIUM ERROR (3), 0C/00 WRITE ERROR\"},"
+              "\"verified\":false,\"restart\":\"failed\","
               "\"exitCode\":1,\"revisionBefore\":\"1.07\",\"revisionAfter\":\"1.07\","
               "\"log\":[\"Updating\",\"say \\\"hi\\\"\\n\",\"caf\xEF\xBF\xBD\"]}");
 
@@ -162,7 +177,7 @@ TEST(SummaryJson, FieldsInOrderNullsForWhatIsMissingAndTextsKeptAsTheyAre)
     none.ExitCode = 3;
     EXPECT_EQ(SummaryJson(none),
               "{\"drive\":null,\"firmware\":{\"identity\":\"\",\"checksum\":\"\",\"file\":\"new.cvt\"},"
-              "\"outcome\":\"no fitting drive\",\"failure\":null,\"verified\":false,\"restart\":\"no\",\"exitCode\":3,"
+              "\"outcome\":\"no fitting drive\",\"failure\":null,\"failedCommand\":null,\"verified\":false,\"restart\":\"no\",\"exitCode\":3,"
               "\"revisionBefore\":null,\"revisionAfter\":null,\"log\":[]}");
 }
 

@@ -34,6 +34,7 @@
 #include "support/counting_restarter.h"
 #include "support/firmware_fixtures.h"
 #include "support/form_fixture.h"
+#include "support/temp_directory.h"
 #include "support/win9x_drive.h"
 
 namespace yfs::console {
@@ -464,6 +465,47 @@ TEST_F(ConsoleRun, ADriveTheChosenFirmwareWasNotChosenForIsRefused)
     EXPECT_NE(out.find("drive 1: "), std::string::npos) << out;
     EXPECT_EQ(out.find("start:"), std::string::npos) << out;
 }
+
+// Exit 3 means the search for a drive found none the firmware fits, as the run itself found it:
+// a file that fails to load after a start-up without drives is a failure of the file (1).
+struct SSearchRow {
+    const char* Name;
+    bool Drive;  // a drive of another hardware ID than the firmware's
+    bool FileLoads;
+    int Exit;
+    const char* Complaint;
+};
+
+void PrintTo(const SSearchRow& row, std::ostream* os)
+{
+    *os << row.Name;
+}
+
+class ConsoleSearch : public ConsoleRun, public ::testing::WithParamInterface<SSearchRow> {};
+
+TEST_P(ConsoleSearch, NoFittingDriveExitsThreeOnlyWhenTheSearchSaysSo)
+{
+    const SSearchRow& row = GetParam();
+    if (row.Drive) AddDrive().VendorHardwareId = "B7";
+    test::TTempDirectory dir;
+    const std::string file = (dir.Root() / "firmware.yfs").string();
+    std::vector<std::uint8_t> bytes = test::IdentityContainer();
+    if (!row.FileLoads) bytes.resize(bytes.size() / 2);
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    EXPECT_EQ(Run({"-y", file}, NoTerminal(), "[Main]\r\nUpdater=0\r\n[Other settings]\r\nHardwareID=1\r\n"),
+              row.Exit);
+    EXPECT_EQ(Err.Text(), std::string("yfs-updater --console: nothing to flash: ") + row.Complaint + "\n");
+}
+
+const SSearchRow SearchRows[] = {
+    {"NoDriveAndAFileThatLoads", false, true, ExitNothingToDo, "The drive and firmware file don't match!!"},
+    {"NoDriveAndAFileThatDoesNotLoad", false, false, ExitFailed, "No YFS inside !"},
+    {"ADriveTheFileDoesNotFit", true, true, ExitNothingToDo, "The drive and firmware file don't match!!"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Search, ConsoleSearch, ::testing::ValuesIn(SearchRows),
+                         [](const ::testing::TestParamInfo<SSearchRow>& row) { return std::string(row.param.Name); });
 
 TEST_F(ConsoleRun, SilentLeavesTheRunsOwnLinesOut)
 {
