@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "ui/win32/win32_form_window.h"
+
 #include <windows.h>
 
 #include "support/win32_window_tree.h"
@@ -30,8 +32,7 @@ using yfs::test::FindControl;
 using yfs::test::WindowClassOf;
 using yfs::test::WindowTextOf;
 
-// The menu commands' identifiers in the window: the first and how many.
-constexpr int FirstMenuCommand = 1000;
+// The updater's menu commands: the window numbers them from FirstMenuCommand.
 constexpr int MenuCommands = 18;
 
 HWND MainWindow(const char* caption)
@@ -152,7 +153,7 @@ int main(int argc, char** argv)
     } else if (command == "input") {
         int posted = 0;
         for (int i = 0; i < MenuCommands; ++i, ++posted)
-            PostMessageA(window, WM_COMMAND, static_cast<WPARAM>(FirstMenuCommand + i), 0);
+            PostMessageA(window, WM_COMMAND, static_cast<WPARAM>(yfs::ui::FirstMenuCommand + i), 0);
         PostToEvery(window, "Button", BN_CLICKED, posted);
         PostToEvery(window, "ComboBox", CBN_SELCHANGE, posted);
         PostMessageA(window, WM_CLOSE, 0, 0);

@@ -71,7 +71,6 @@ private:
     std::map<HWND__*, TControl*> controls_;
     std::vector<TControl*> byId_;
     std::map<std::string, HFONT__*> fonts_;
-    bool syncingMenu_ = false;
 };
 
 }  // namespace yfs::ui
