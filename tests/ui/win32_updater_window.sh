@@ -33,6 +33,11 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
+# Wine draws through the display driver of the prefix's running session, chosen by whichever
+# program started it: a session started without a display (the console tests) draws nothing. So
+# this test starts once that session has ended, in a session of its own (ctest runs it alone).
+wineserver -w
+
 # shellcheck source=../scripts/window_manager.sh
 source "$(dirname "$0")/../scripts/window_manager.sh"
 start_window_manager || exit 1
