@@ -1,10 +1,9 @@
-// The structures this program shares with Windows and with ASPI libraries, held at compile time to
-// the system's own headers (both Windows targets) and, for the 32-bit build a user gets, to the
-// published byte offsets. Nothing here runs.
+// The pass-through request this program hands to Windows, held at compile time to the system's own
+// header (both Windows targets) and, for the 32-bit build a user gets, to the published byte
+// offsets. The ASPI request blocks are held to theirs in drive/aspi.h. Nothing here runs.
 
 #include <cstddef>
 
-#include "drive/aspi.h"
 #include "platform/scsi_pass_through.h"
 
 namespace {
@@ -56,23 +55,5 @@ static_assert(sizeof(System) == 44 && offsetof(System, DataBuffer) == 20 && offs
 static_assert(offsetof(OursWithSense, SenseBuf) == 48 && sizeof(OursWithSense) == 80);
 #endif
 static_assert(yfs::platform::SenseBufOffset == offsetof(OursWithSense, SenseBuf));
-
-// The ASPI request blocks an ASPI library reads: a 32-bit library, so the 32-bit build is the one
-// that meets one, with the published offsets.
-#if !defined(_WIN64)
-static_assert(sizeof(yfs::SRB_ExecSCSICmd) == 84);
-static_assert(offsetof(yfs::SRB_ExecSCSICmd, SRB_BufLen) == 12);
-static_assert(offsetof(yfs::SRB_ExecSCSICmd, SRB_BufPointer) == 16);
-static_assert(offsetof(yfs::SRB_ExecSCSICmd, SRB_SenseLen) == 20);
-static_assert(offsetof(yfs::SRB_ExecSCSICmd, SRB_CDBLen) == 21);
-static_assert(offsetof(yfs::SRB_ExecSCSICmd, SRB_PostProc) == 24);
-static_assert(offsetof(yfs::SRB_ExecSCSICmd, SRB_Rsvd2) == 28);
-static_assert(offsetof(yfs::SRB_ExecSCSICmd, SRB_Rsvd3) == 32);
-static_assert(offsetof(yfs::SRB_ExecSCSICmd, CDBByte) == 48);
-static_assert(offsetof(yfs::SRB_ExecSCSICmd, SenseArea) == 64);
-static_assert(sizeof(yfs::SRB_Abort) == 12 && offsetof(yfs::SRB_Abort, SRB_ToAbort) == 8);
-#endif
-// The completion event an ASPI library signals is a system event handle.
-static_assert(sizeof(yfs::SRB_ExecSCSICmd::SRB_PostProc) == sizeof(::HANDLE));
 
 }  // namespace
