@@ -6,6 +6,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libcli11-dev nlohmann-json3-dev
   qt6-base-dev xvfb xauth x11-utils openbox xdotool
+  # The Windows executables: MinGW-w64 (its POSIX thread model, for std::thread), GoogleTest's
+  # sources to build with it, and Wine to run the 64-bit tests.
+  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest wine wine64
 )
 # The small Linux guest with QEMU's emulated drives, for the drive tests (without extras); its
 # kernel is fetched with apt-get download by tests/vm/vm.sh, never installed.

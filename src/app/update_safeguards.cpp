@@ -2,8 +2,6 @@
 // drive command, and after the flash the drive's revision read again and the run recorded in
 // the update history.
 
-#include <unistd.h>
-
 #include <cstdio>
 
 #include "app/main_form.h"
@@ -12,18 +10,11 @@
 #include "firmware/firmware_identity.h"
 #include "flash/flash_procedures.h"
 #include "flash/flash_table.h"
+#include "platform/dynamic_library.h"
 
 namespace yfs {
 
 namespace {
-
-// The executable this process runs, as the system names it.
-std::string ExecutablePath()
-{
-    char path[4096];
-    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
-    return length > 0 ? std::string(path, static_cast<std::size_t>(length)) : std::string();
-}
 
 const char* HistoryOutcome(TMainForm::EUpdateOutcome outcome)
 {
@@ -78,7 +69,7 @@ void TMainForm::AfterFlash()
 
     SUpdateRecord record;
     record.Time = UpdateRecordTime();
-    record.UpdaterFile = ExecutablePath();
+    record.UpdaterFile = platform::ExecutablePath();
     record.UpdaterVersion = UpdaterVersionLine;
     record.DriveModel = ReadDriveModelName(drive);
     record.RevisionBefore = RevisionBefore;

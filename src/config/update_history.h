@@ -22,7 +22,8 @@ struct SUpdateRecord {
     std::string RevisionAfter;
 };
 
-// The history file; empty when neither XDG_STATE_HOME nor HOME names a folder.
+// The history file; empty when neither XDG_STATE_HOME nor HOME names a folder. On Windows
+// %LOCALAPPDATA%\yfs-updater\history.jsonl takes the place of the one under HOME.
 std::string UpdateHistoryPath();
 
 // The record as one line of JSON, without the line end.

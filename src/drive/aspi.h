@@ -3,6 +3,7 @@
 // the published order. Pointer fields are pointer-sized, as the 64-bit published headers have
 // them, so the byte offsets are those of a 32-bit build only up to the first pointer.
 
+#include <cstddef>
 #include <cstdint>
 
 namespace yfs {
@@ -108,6 +109,15 @@ struct SRB_Abort {
 static_assert(sizeof(SRB_HAInquiry) == 60);
 static_assert(sizeof(SRB_GDEVBlock) == 12);
 static_assert(sizeof(SRB_ExecSCSICmd) == 84 + 3 * (sizeof(void*) - 4));
+// A 32-bit build (the one that meets a real ASPI library, which is 32-bit) has the published
+// offsets throughout.
+static_assert(sizeof(void*) != 4 ||
+              (sizeof(SRB_ExecSCSICmd) == 84 && offsetof(SRB_ExecSCSICmd, SRB_BufLen) == 12 &&
+               offsetof(SRB_ExecSCSICmd, SRB_BufPointer) == 16 && offsetof(SRB_ExecSCSICmd, SRB_SenseLen) == 20 &&
+               offsetof(SRB_ExecSCSICmd, SRB_CDBLen) == 21 && offsetof(SRB_ExecSCSICmd, SRB_PostProc) == 24 &&
+               offsetof(SRB_ExecSCSICmd, SRB_Rsvd2) == 28 && offsetof(SRB_ExecSCSICmd, SRB_Rsvd3) == 32 &&
+               offsetof(SRB_ExecSCSICmd, CDBByte) == 48 && offsetof(SRB_ExecSCSICmd, SenseArea) == 64));
+static_assert(sizeof(void*) != 4 || (sizeof(SRB_Abort) == 12 && offsetof(SRB_Abort, SRB_ToAbort) == 8));
 
 // The two ASPI entry points.
 using TGetASPI32SupportInfo = DWORD (*)();

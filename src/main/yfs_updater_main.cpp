@@ -1,9 +1,6 @@
 // The updater executable. It carries the payload buffers and opens the updater window; the
 // support options print what this very process loaded from its buffers.
 
-#include <QGuiApplication>
-#include <QScreen>
-
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -13,16 +10,14 @@
 
 #include "app/main_form.h"
 #include "main/console/console_run.h"
-#include "main/display_check.h"
 #include "main/updater_form.h"
+#include "main/updater_window.h"
 #include "config/payload_image.h"
 #include "config/settings_view.h"
 #include "drive/atapi_transport.h"
 #include "platform/dynamic_library.h"
 #include "platform/single_instance.h"
 #include "ui/scripted_application.h"
-#include "ui/qt/qt_application.h"
-#include "ui/qt/qt_form_window.h"
 
 namespace {
 
@@ -156,48 +151,6 @@ int PrintHelp()
     return 0;
 }
 
-int RunWindow(int argc, char** argv)
-{
-    // Without a display the toolkit would abort; say so and point to the console instead.
-    if (const std::optional<std::string> missing = yfs::MissingDisplay(argc, argv)) {
-        std::fprintf(stderr, "yfs-updater: %s\n", missing->c_str());
-        return 2;
-    }
-    // The transport finds the drives once, after the window has taken the instance lock.
-    yfs::TDeferredAtapiTransport drives;
-    yfs::ui::TQtGuiApplication qt(argc, argv);
-    yfs::ui::TQtApplication application;
-    // An exception that escapes a handler is shown in the standard exception box; the window
-    // goes on.
-    qt.OnException = [&application](const std::string& message) { application.ShowException(message); };
-    std::unique_ptr<yfs::TMainForm> owned;
-    try {
-        owned = CreateUpdaterForm(application);
-    } catch (const std::exception& error) {
-        application.ShowException(error.what());
-        return 1;
-    }
-    yfs::TMainForm& form = *owned;
-    if (!application.ShowMainForm || application.Terminated) {
-        // A refused lock has said why on standard error.
-        if (!yfs::platform::LastLockRefusal().empty()) return 1;
-        if (!application.ActivationOutcome.empty()) {
-            std::fprintf(stderr, "yfs-updater: another instance of \"%s\" runs, but it was not brought to the front: %s\n",
-                         application.Title.c_str(), application.ActivationOutcome.c_str());
-            return 1;
-        }
-        return 0;
-    }
-
-    yfs::ui::TQtFormWindow window(form);
-    window.OnClose = [&form] { form.FormClose(); };
-    application.SetMainWindow(&window);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        window.move(screen->availableGeometry().center() - window.rect().center());
-    window.show();
-    return qt.exec();
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -209,5 +162,5 @@ int main(int argc, char** argv)
     if (argc >= 2 && std::strcmp(argv[1], "--console") == 0) return RunConsole(argc, argv);
     // Qt's own options (-platform, -display ...) pass through to the window.
     if (argc >= 2 && std::strncmp(argv[1], "--", 2) == 0) return PrintUsage(argv[1]);
-    return RunWindow(argc, argv);
+    return yfs::RunUpdaterWindow(argc, argv, CreateUpdaterForm);
 }

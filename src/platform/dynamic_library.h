@@ -32,9 +32,16 @@ private:
     void* handle_ = nullptr;
 };
 
+// The running executable's full path as the system names it; empty when it cannot be found.
+std::string ExecutablePath();
+
 // The directory of the running executable, without a trailing slash; empty when it cannot be
 // found (never the working directory).
 std::string ExecutableDirectory();
+
+// The folder of the library (or executable) file that holds `address`, as the system mapped it;
+// empty when it cannot be found. A library reads the files that belong beside it from there.
+std::string ModuleDirectoryOf(const void* address);
 
 // The running executable's file name without directory and extension: the application title.
 std::string ExecutableTitle();

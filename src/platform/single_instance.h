@@ -1,14 +1,19 @@
 #pragma once
-// The named lock that keeps a second instance from running: a lock file named after the
-// application title in the user's private runtime directory, held for the life of the process.
-// The socket over which a second start asks the running instance to come to the front lives in
-// the same directory.
+// The named lock that keeps a second instance from running, named after the application title
+// and held for the life of the process. On Linux a lock file in the user's private runtime
+// directory, beside the socket over which a second start asks the running instance to come to the
+// front; on Windows a named mutex, and the running instance's application window is found by its
+// class and title.
 
+#if !defined(_WIN32)
 #include <sys/types.h>
+#endif
 
 #include <string>
 
 namespace yfs::platform {
+
+#if !defined(_WIN32)
 
 // A directory that only its owner can enter, or why it was refused.
 struct SPrivateDirectory {
@@ -26,7 +31,9 @@ SPrivateDirectory OpenPrivateDirectory(const std::string& path, uid_t owner);
 // /tmp/yfs-updater-<uid>, which must be (or become) private to this user.
 SPrivateDirectory PrivateRuntimeDirectory();
 
-// `title` made into one file name.
+#endif
+
+// `title` made into one file name (on Windows, one mutex name).
 std::string TitleFileName(const std::string& title);
 
 // Why the last lock refused in this process (empty when none did): a process whose lock was
@@ -44,8 +51,10 @@ public:
     // when another process holds it, or when no safe lock can be had (Refused() then says so and
     // the reason went to standard error): such a process must not run as that title's instance.
     bool Acquire(const std::string& title);
+#if !defined(_WIN32)
     // The same in the private directory `directory` of `owner`.
     bool AcquireIn(const std::string& directory, uid_t owner, const std::string& title);
+#endif
     void Release();
     bool Refused() const { return !refusal_.empty(); }
     const std::string& Refusal() const { return refusal_; }
@@ -53,8 +62,24 @@ public:
 private:
     bool Refuse(const std::string& title, std::string why);
 
+#if defined(_WIN32)
+    void* mutex_ = nullptr;
+#else
     int fd_ = -1;
+#endif
     std::string refusal_;
 };
+
+#if defined(_WIN32)
+// The class of the hidden application window a running instance shows under its title; a window
+// toolkit on Windows gives that window this class and the title as its text.
+inline constexpr const char* ApplicationWindowClass = "TApplication";
+
+// Brings the running instance of `title` to the front: its application window, found by class and
+// text, is restored when minimised, otherwise brought to the top, then made the foreground window.
+// False when there is no such window. A second start first clears the text of its own application
+// window, so that the search cannot find itself.
+bool BringRunningInstanceToFront(const std::string& title);
+#endif
 
 }  // namespace yfs::platform

@@ -23,7 +23,9 @@ int SignalExitCode(ESignal which);
 
 // Ctrl-C, SIGTERM and SIGHUP, for the life of the object: `onSignal` runs on each instead of
 // ending the program, and a closed output (SIGPIPE) no longer ends it either: the write fails. It
-// may run at any moment, on any thread (a signal handler here), so it may only change lock-free
+// may run at any moment, on any thread (a signal handler on Linux, the console's control handler
+// thread on Windows, where closing the console, logging off and shutting down count as SIGHUP and
+// SIGTERM), so it may only change lock-free
 // atomics and call WriteInterruptNote, EndProgramByInterrupt and EndProgramNow. One at a time.
 class TInterruptHook {
 public:
@@ -32,6 +34,24 @@ public:
     TInterruptHook(const TInterruptHook&) = delete;
     TInterruptHook& operator=(const TInterruptHook&) = delete;
 };
+
+// The console shows the program's texts, which are UTF-8, for the life of the object: on Windows
+// the console's output code page is UTF-8 meanwhile and is put back afterwards; a terminal
+// elsewhere takes the bytes as they are.
+class TConsoleTextEncoding {
+public:
+    TConsoleTextEncoding();
+    ~TConsoleTextEncoding();
+    TConsoleTextEncoding(const TConsoleTextEncoding&) = delete;
+    TConsoleTextEncoding& operator=(const TConsoleTextEncoding&) = delete;
+
+private:
+    unsigned previous_ = 0;
+};
+
+// Delivers the signal to this process as the system would (the simulated drive sends them at a
+// chosen moment): to the interrupt hook when one is installed, otherwise it ends the program.
+void RaiseSignal(ESignal which);
 
 // Writes a text to standard error from the interrupt hook.
 void WriteInterruptNote(const char* text);

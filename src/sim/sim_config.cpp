@@ -1,7 +1,7 @@
 #include "sim/sim_config.h"
 
-#include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <sstream>
 
@@ -48,9 +48,11 @@ std::string Trim(const std::string& s)
     return s.substr(begin, end - begin + 1);
 }
 
+// A relative path is taken from the configuration's folder, with the system's own separator.
 std::string Resolve(const std::string& path, const std::string& baseDirectory)
 {
-    return !path.empty() && path[0] != '/' ? baseDirectory + "/" + path : path;
+    if (path.empty() || std::filesystem::path(path).is_absolute() || path[0] == '/') return path;
+    return (std::filesystem::path(baseDirectory) / path).string();
 }
 
 struct SDriveEntry {
@@ -204,10 +206,14 @@ bool ApplyDriveKey(SDriveEntry& entry, const std::string& key, const std::string
         const auto colon = value.rfind(':');
         if (colon == std::string::npos) return false;
         const std::string name = value.substr(colon + 1);
-        const int number = name == "INT" ? SIGINT : name == "TERM" ? SIGTERM : name == "HUP" ? SIGHUP : 0;
+        using platform::ESignal;
+        const std::optional<ESignal> which = name == "INT"    ? std::optional(ESignal::Interrupt)
+                                             : name == "TERM" ? std::optional(ESignal::Terminate)
+                                             : name == "HUP"  ? std::optional(ESignal::HangUp)
+                                                              : std::nullopt;
         SFault at;
-        if (number == 0 || !ParseFault(value.substr(0, colon), false, at)) return false;
-        drive.SignalsAt.emplace_back(at, number);
+        if (!which || !ParseFault(value.substr(0, colon), false, at)) return false;
+        drive.SignalsAt.emplace_back(at, *which);
     } else if (key == "unit-attention") {
         drive.UnitAttentionPending = true;
         if (value != "1" && !ParseSense(value, drive.UnitAttention)) return false;

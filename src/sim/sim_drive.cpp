@@ -1,8 +1,5 @@
 #include "sim/sim_drive.h"
 
-#include <signal.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -137,8 +134,8 @@ SCommandOutcome TSimDrive::Execute(const std::uint8_t cdb[12], std::uint8_t* dat
     const auto names = [&](const SFault& f) {
         return f.Opcode == cdb[0] && (f.Function ? *f.Function == cdb[5] && f.Nth == nthOfFunction : f.Nth == nth);
     };
-    for (const auto& [at, number] : SignalsAt)
-        if (names(at)) ::kill(::getpid(), number);
+    for (const auto& [at, which] : SignalsAt)
+        if (names(at)) platform::RaiseSignal(which);
     const auto fault = std::find_if(Faults.begin(), Faults.end(), names);
     if (Gone || (VanishAtCommand && total_ >= *VanishAtCommand)) {
         Gone = true;

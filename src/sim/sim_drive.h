@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/terminal.h"
 #include "sim/flash/sim_flash_memory.h"
 #include "sim/sim_trace.h"
 
@@ -102,7 +103,7 @@ public:
     // Signals sent to this process as the command a fault entry names arrives (its sense unused),
     // before the drive runs it: a user's Ctrl-C, or the system's request to end, at a chosen
     // moment of a flash.
-    std::vector<std::pair<SFault, int>> SignalsAt;
+    std::vector<std::pair<SFault, platform::ESignal>> SignalsAt;
     // A lying write: the drive accepts a download and stores the byte at this flash address
     // inverted.
     std::optional<std::uint32_t> LyingWriteAddress;

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
 #include <sys/resource.h>
+#endif
 #include <sys/stat.h>
 
 #include <csignal>
@@ -59,12 +61,47 @@ TEST_F(FileUtils, FailuresAreResults)
     EXPECT_FALSE(ReadFileBinary(dir_.string(), 1, &byte));
     EXPECT_FALSE(WriteFileBinary(Path("no/such/dir/file"), &byte, 1));
     EXPECT_EQ(WriteTextFile(Path("no/such/dir/file"), {"x"}), 0u);
+#if !defined(_WIN32)
     // A write that cannot reach the device is a failure, not a success.
     if (std::filesystem::exists("/dev/full")) {
         EXPECT_FALSE(WriteFileBinary("/dev/full", &byte, 1));
     }
+#endif
 }
 
+// Every byte as it is on disk, on every system: CR LF stays CR LF, a lone CR and LF stay, and the
+// byte 1Ah (the end of a text file to Windows' text mode) ends nothing.
+TEST_F(FileUtils, ReadsAreBinary)
+{
+    const std::vector<std::uint8_t> bytes = {'Y', 'F', 'S', '3', 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x0D, 0xFF, 0x0A};
+    std::ofstream(Path("image"), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                          static_cast<std::streamsize>(bytes.size()));
+    EXPECT_EQ(GetFileLength(Path("image")), bytes.size());
+    const SReadFileResult whole = ReadRegularFile(Path("image"), 100);
+    EXPECT_EQ(whole.Failure, EReadFileFailure::None);
+    EXPECT_EQ(whole.Bytes, bytes);
+    std::vector<std::uint8_t> read(bytes.size(), 0x55);
+    ASSERT_TRUE(ReadFileBinary(Path("image"), read.size(), read.data()));
+    EXPECT_EQ(read, bytes);
+}
+
+// Writing over an existing file replaces it in one step (a plain rename refuses an existing
+// target on Windows), bytes as given, and leaves no temporary file.
+TEST_F(FileUtils, AtomicWriteReplacesAnExistingFileByteForByte)
+{
+    std::ofstream(Path("settings.ini"), std::ios::binary) << "the old text, longer than the new one";
+    const std::vector<std::uint8_t> bytes = {'n', 0x0A, 'e', 0x0D, 0x0A, 0x1A, 'w'};
+    EXPECT_EQ(WriteFileAtomically(Path("settings.ini"), bytes, 0644), "");
+    EXPECT_EQ(Text("settings.ini"), std::string("n\ne\r\n\x1Aw"));
+    EXPECT_TRUE(WriteFileBinary(Path("settings.ini"), bytes.data(), 2));
+    EXPECT_EQ(Text("settings.ini"), "n\n");
+    EXPECT_EQ(WriteTextFile(Path("settings.ini"), {"[Main]", "Updater=1"}), 19u);
+    EXPECT_EQ(Text("settings.ini"), "[Main]\r\nUpdater=1\r\n");
+    EXPECT_EQ(Entries(), 1u);
+}
+
+#if !defined(_WIN32)
+// Links, FIFOs, modes and file size limits are Linux's.
 TEST_F(FileUtils, AtomicWriteReplacesALinkItselfAndNeverTheFileItPointsAt)
 {
     std::ofstream(Path("victim"), std::ios::binary) << "keep me";
@@ -146,6 +183,8 @@ TEST_F(FileUtils, RegularFileIsReadThroughOneDescriptorAndNothingElseIs)
         EXPECT_EQ(ReadRegularFile("/sys/kernel/mm/transparent_hugepage/enabled", 1 << 20).Failure, EReadFileFailure::Read);
     }
 }
+
+#endif
 
 }  // namespace
 }  // namespace yfs

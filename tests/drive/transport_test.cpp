@@ -182,6 +182,7 @@ TEST(AtapiTransport, OnlyAProviderThatSaysSoDeclinesRestarts)
     EXPECT_FALSE(sim.StartBuiltIn().ProviderDeclinesRestart());
 }
 
+#if !defined(_WIN32)  // modes and owners as Linux has them
 // A provider library that another local user could have changed is refused with the reason, and
 // then no drive is offered at all: the built-in adapter starts only when there is no library.
 TEST(AtapiTransport, RefusedProviderLibraryOffersNoDriveNotEvenThroughTheBuiltInAdapter)
@@ -211,6 +212,7 @@ TEST(AtapiTransport, RefusedProviderLibraryOffersNoDriveNotEvenThroughTheBuiltIn
                                                ": the folder's mode 1777 lets the group or others write to it. Only "
                                                "a library that no one but you or root can change is loaded.");
 }
+#endif
 
 }  // namespace
 }  // namespace yfs

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
 #include <spawn.h>
+#endif
 
 #include <cerrno>
 #include <thread>
@@ -9,10 +11,13 @@
 #include "platform/os_version.h"
 #include "platform/restart.h"
 #include "platform/single_instance.h"
+#include "support/environment.h"
 #include "support/form_fixture.h"
 #include "support/test_restart_hook.h"
 
+#if !defined(_WIN32)
 extern char** environ;
+#endif
 
 namespace yfs::platform {
 namespace {
@@ -82,16 +87,18 @@ TEST(OsVersion, NtFamilyUnlessForced)
 TEST(Restart, TheSystemRestarterAsksTheTestHookAndNeverTheMachine)
 {
     // Whatever the environment says, a test program's restart goes to its hook, which refuses.
-    ::unsetenv("CI");
+    test::UnsetEnvironment("CI");
     const int before = test::TestRestartHookCalls();
     EXPECT_FALSE(TSystemRestarter().RestartComputer());
     EXPECT_EQ(test::TestRestartHookCalls(), before + 1);
+#if !defined(_WIN32)
     // And should the hook be missed, systemctl cannot be started from a test program.
     pid_t pid = 0;
     char program[] = "/bin/systemctl";
     char verb[] = "reboot";
     char* argv[] = {program, verb, nullptr};
     EXPECT_EQ(::posix_spawn(&pid, program, nullptr, nullptr, argv, environ), EPERM);
+#endif
 }
 
 }  // namespace

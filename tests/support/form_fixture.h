@@ -11,6 +11,7 @@
 
 #include "app/main_form.h"
 #include "config/parameters.h"
+#include "support/environment.h"
 #include "support/sim_transport.h"
 #include "support/temp_directory.h"
 #include "ui/scripted_application.h"
@@ -24,14 +25,14 @@ public:
     {
         const char* old = std::getenv("XDG_RUNTIME_DIR");
         previous_ = old != nullptr ? std::optional<std::string>(old) : std::nullopt;
-        ::setenv("XDG_RUNTIME_DIR", path_.c_str(), 1);
+        SetEnvironment("XDG_RUNTIME_DIR", path_);
     }
     ~TRuntimeDirectory()
     {
         if (previous_)
-            ::setenv("XDG_RUNTIME_DIR", previous_->c_str(), 1);
+            SetEnvironment("XDG_RUNTIME_DIR", *previous_);
         else
-            ::unsetenv("XDG_RUNTIME_DIR");
+            UnsetEnvironment("XDG_RUNTIME_DIR");
     }
     const std::string& Path() const { return path_; }
 

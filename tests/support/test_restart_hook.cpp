@@ -1,21 +1,32 @@
 // Linked into every test program and into the library preloaded into the programs the tests
 // start. Two guards, so that no test can restart the machine it runs on:
 // - the hook the system's restarter looks for: it answers in place of the system, "not restarted";
-// - a stand-in for posix_spawn that refuses to start systemctl, should the hook ever be missed.
+// - on Linux, a stand-in for posix_spawn that refuses to start systemctl, should the hook ever be
+//   missed.
 
 #include "support/test_restart_hook.h"
 
+#if !defined(_WIN32)
 #include <dlfcn.h>
 #include <spawn.h>
+#endif
 
 #include <atomic>
 #include <cerrno>
 #include <cstring>
 
+#if defined(_WIN32)
+// Exported from the executable itself, where the restarter looks for it.
+#define YFS_HOOK_EXPORT __declspec(dllexport)
+#else
+#define YFS_HOOK_EXPORT __attribute__((visibility("default")))
+#endif
+
 namespace {
 
 std::atomic<int> hookCalls{0};
 
+#if !defined(_WIN32)
 bool RestartsTheMachine(const char* path)
 {
     if (path == nullptr) return false;
@@ -25,6 +36,7 @@ bool RestartsTheMachine(const char* path)
         if (std::strcmp(name, program) == 0) return true;
     return false;
 }
+#endif
 
 }  // namespace
 
@@ -39,12 +51,13 @@ int TestRestartHookCalls()
 
 extern "C" {
 
-__attribute__((visibility("default"))) int yfs_test_restart_hook()
+YFS_HOOK_EXPORT int yfs_test_restart_hook()
 {
     hookCalls.fetch_add(1);
     return 0;
 }
 
+#if !defined(_WIN32)
 __attribute__((visibility("default"))) int posix_spawn(pid_t* pid, const char* path,
                                                        const posix_spawn_file_actions_t* actions,
                                                        const posix_spawnattr_t* attributes, char* const argv[],
@@ -57,5 +70,7 @@ __attribute__((visibility("default"))) int posix_spawn(pid_t* pid, const char* p
     if (real == nullptr) return ENOSYS;
     return real(pid, path, actions, attributes, argv, envp);
 }
+
+#endif
 
 }  // extern "C"

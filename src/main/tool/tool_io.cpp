@@ -7,12 +7,26 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 namespace yfs::tool {
 
+namespace {
+
+#if defined(_WIN32)
+// Binary: in the text mode Windows opens files in by default, CR LF would shrink to LF and the
+// file would seem to shrink while being read.
+constexpr int ReadFlags = O_RDONLY | O_BINARY | O_NOINHERIT;
+#else
+constexpr int ReadFlags = O_RDONLY | O_CLOEXEC;
+#endif
+
+}  // namespace
+
 SReadResult ReadWholeFile(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), ReadFlags);
     if (fd < 0) return {std::nullopt, path + ": " + std::strerror(errno)};
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -37,9 +51,10 @@ SReadResult ReadWholeFile(const std::string& path)
 
 bool IsSameFile(const std::string& a, const std::string& b)
 {
-    struct stat sa {}, sb {};
-    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-           sa.st_ino == sb.st_ino;
+    // The file system's own identity of each file: device and inode on Linux, the volume and the
+    // file index on Windows, whose stat reports no inode.
+    std::error_code error;
+    return std::filesystem::equivalent(a, b, error) && !error;
 }
 
 std::string BytesToUtf8(const std::string& bytes)

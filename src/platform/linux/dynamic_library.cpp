@@ -8,8 +8,11 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <utility>
 
 namespace yfs::platform {
@@ -118,8 +121,6 @@ void TDynamicLibrary::Unload()
     handle_ = nullptr;
 }
 
-namespace {
-
 std::string ExecutablePath()
 {
     char path[PATH_MAX];
@@ -127,14 +128,38 @@ std::string ExecutablePath()
     return n > 0 ? std::string(path, static_cast<std::size_t>(n)) : std::string();
 }
 
-}  // namespace
-
 std::string ExecutableDirectory()
 {
     // Without /proc the executable's folder cannot be known. The working directory is no
     // substitute: anything could be planted there, so the answer is empty and no provider is
     // loaded.
     const std::string path = ExecutablePath();
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash == 0 ? 1 : slash);
+}
+
+std::string ModuleDirectoryOf(const void* address)
+{
+    // A library loaded through a descriptor (/proc/self/fd/N, which names nothing once closed)
+    // leaves no useful name with the loader: the kernel's map of this process names the file.
+    std::string path;
+    std::ifstream maps("/proc/self/maps");
+    const auto at = reinterpret_cast<std::uintptr_t>(address);
+    for (std::string line; path.empty() && std::getline(maps, line);) {
+        std::istringstream fields(line);
+        std::string range, perms, offset, device, inode, file;
+        fields >> range >> perms >> offset >> device >> inode;
+        std::getline(fields >> std::ws, file);
+        const auto dash = range.find('-');
+        if (dash == std::string::npos || file.empty() || file[0] != '/') continue;
+        const auto begin = std::stoull(range.substr(0, dash), nullptr, 16);
+        const auto end = std::stoull(range.substr(dash + 1), nullptr, 16);
+        if (at >= begin && at < end) path = file;
+    }
+    if (path.empty()) {
+        Dl_info info{};
+        if (::dladdr(address, &info) != 0 && info.dli_fname != nullptr) path = info.dli_fname;
+    }
     const auto slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash == 0 ? 1 : slash);
 }

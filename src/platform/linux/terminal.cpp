@@ -99,6 +99,14 @@ TInterruptHook::~TInterruptHook()
     hooked = nullptr;
 }
 
+void RaiseSignal(ESignal which)
+{
+    ::kill(::getpid(), Number(which));
+}
+
+TConsoleTextEncoding::TConsoleTextEncoding() = default;
+TConsoleTextEncoding::~TConsoleTextEncoding() = default;
+
 void WriteInterruptNote(const char* text)
 {
     const ssize_t written = ::write(STDERR_FILENO, text, std::strlen(text));

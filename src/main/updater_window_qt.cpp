@@ -1,0 +1,61 @@
+// The updater window drawn with Qt.
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "main/display_check.h"
+#include "main/updater_window.h"
+#include "drive/atapi_transport.h"
+#include "platform/single_instance.h"
+#include "ui/qt/qt_application.h"
+#include "ui/qt/qt_form_window.h"
+
+namespace yfs {
+
+int RunUpdaterWindow(int argc, char** argv, const TCreateUpdaterForm& createForm)
+{
+    // Without a display the toolkit would abort; say so and point to the console instead.
+    if (const std::optional<std::string> missing = MissingDisplay(argc, argv)) {
+        std::fprintf(stderr, "yfs-updater: %s\n", missing->c_str());
+        return 2;
+    }
+    // The transport finds the drives once, after the window has taken the instance lock.
+    TDeferredAtapiTransport drives;
+    ui::TQtGuiApplication qt(argc, argv);
+    ui::TQtApplication application;
+    // An exception that escapes a handler is shown in the standard exception box; the window
+    // goes on.
+    qt.OnException = [&application](const std::string& message) { application.ShowException(message); };
+    std::unique_ptr<TMainForm> owned;
+    try {
+        owned = createForm(application);
+    } catch (const std::exception& error) {
+        application.ShowException(error.what());
+        return 1;
+    }
+    TMainForm& form = *owned;
+    if (!application.ShowMainForm || application.Terminated) {
+        // A refused lock has said why on standard error.
+        if (!platform::LastLockRefusal().empty()) return 1;
+        if (!application.ActivationOutcome.empty()) {
+            std::fprintf(stderr, "yfs-updater: another instance of \"%s\" runs, but it was not brought to the front: %s\n",
+                         application.Title.c_str(), application.ActivationOutcome.c_str());
+            return 1;
+        }
+        return 0;
+    }
+
+    ui::TQtFormWindow window(form);
+    window.OnClose = [&form] { form.FormClose(); };
+    application.SetMainWindow(&window);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        window.move(screen->availableGeometry().center() - window.rect().center());
+    window.show();
+    return qt.exec();
+}
+
+}  // namespace yfs
