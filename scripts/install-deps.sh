@@ -9,6 +9,8 @@ packages=(
   # The Windows executables: MinGW-w64 (its POSIX thread model, for std::thread), GoogleTest's
   # sources to build with it, and Wine to run the 64-bit tests.
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest wine wine64
+  # The Windows window's tests under Wine: screenshots of the virtual display.
+  imagemagick
 )
 # The small Linux guest with QEMU's emulated drives, for the drive tests (without extras); its
 # kernel is fetched with apt-get download by tests/vm/vm.sh, never installed.

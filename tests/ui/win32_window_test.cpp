@@ -1,0 +1,828 @@
+// The native Win32 window, read back through the window system: the controls stand where the
+// form's layout table puts them, with their classes, captions and fonts; the menu bar holds the
+// eighteen commands in order with their check marks drawn and wraps without taking room from the
+// client area; the boxes, the dialogs' filters, the exception box, pumping, the locked window
+// during an update run, and the answer to a second start. Run under Wine with a display.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/counting_restarter.h"
+#include "support/firmware_fixtures.h"
+#include "support/form_fixture.h"
+#include "ui/win32/win32_application.h"
+#include "ui/win32/win32_form_window.h"
+
+#include <windows.h>
+#include <commctrl.h>
+#undef MessageBox
+
+#include "support/win32_window_tree.h"
+
+namespace yfs {
+namespace {
+
+std::string TextOf(HWND window)
+{
+    return test::WindowTextOf(window);
+}
+
+std::string ClassOf(HWND window)
+{
+    return test::WindowClassOf(window);
+}
+
+RECT PlaceOf(HWND window)
+{
+    return test::PlaceInParent(window);
+}
+
+LOGFONTA FontOf(HWND window)
+{
+    LOGFONTA font{};
+    GetObjectA(reinterpret_cast<HFONT>(SendMessageA(window, WM_GETFONT, 0, 0)), sizeof font, &font);
+    return font;
+}
+
+void Pump()
+{
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+}
+
+// The text of a message box and the window it belongs to.
+struct SBoxSeen {
+    std::string Caption, Text;
+    HWND Owner = nullptr;
+    bool HasYes = false, HasNo = false, HasOk = false, HasCancel = false;
+};
+
+// Handles the next box or dialog of this thread from a timer, which the box's own message loop
+// dispatches.
+std::function<bool(HWND)> boxHandler;
+
+BOOL CALLBACK FindThreadDialog(HWND window, LPARAM found)
+{
+    if (IsWindowVisible(window) && ClassOf(window) == "#32770") {
+        *reinterpret_cast<HWND*>(found) = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void CALLBACK OnBoxTimer(HWND, UINT, UINT_PTR, ::DWORD)
+{
+    HWND box = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), FindThreadDialog, reinterpret_cast<LPARAM>(&box));
+    if (box != nullptr && boxHandler) boxHandler(box);
+}
+
+// Calls `handle` with every box or dialog this thread shows until it is stopped.
+class TBoxAnswerer {
+public:
+    explicit TBoxAnswerer(std::function<bool(HWND)> handle)
+    {
+        boxHandler = std::move(handle);
+        timer_ = SetTimer(nullptr, 0, 10, OnBoxTimer);
+    }
+    ~TBoxAnswerer()
+    {
+        KillTimer(nullptr, timer_);
+        boxHandler = nullptr;
+    }
+
+private:
+    UINT_PTR timer_ = 0;
+};
+
+SBoxSeen Read(HWND box)
+{
+    SBoxSeen seen;
+    seen.Caption = TextOf(box);
+    char text[1024] = {};
+    GetDlgItemTextA(box, 0xFFFF, text, sizeof text);  // the box's text control
+    seen.Text = text;
+    seen.Owner = GetWindow(box, GW_OWNER);
+    seen.HasYes = GetDlgItem(box, IDYES) != nullptr;
+    seen.HasNo = GetDlgItem(box, IDNO) != nullptr;
+    seen.HasOk = GetDlgItem(box, IDOK) != nullptr;
+    seen.HasCancel = GetDlgItem(box, IDCANCEL) != nullptr && IsWindowVisible(GetDlgItem(box, IDCANCEL));
+    return seen;
+}
+
+// A helper window that notes when a message posted to it is dispatched: everything posted before
+// it has been dispatched too.
+class TPostedMark {
+public:
+    TPostedMark()
+    {
+        static const ATOM registered = [] {
+            WNDCLASSA windowClass{};
+            windowClass.lpfnWndProc = Proc;
+            windowClass.hInstance = GetModuleHandleA(nullptr);
+            windowClass.lpszClassName = "YfsPostedMark";
+            return RegisterClassA(&windowClass);
+        }();
+        (void)registered;
+        window_ = CreateWindowExA(0, "YfsPostedMark", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                  GetModuleHandleA(nullptr), this);
+        SetWindowLongPtrA(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    }
+    ~TPostedMark() { DestroyWindow(window_); }
+    void Post() { PostMessageA(window_, WM_APP, 0, 0); }
+    bool Reached = false;
+
+private:
+    static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        if (message == WM_APP) reinterpret_cast<TPostedMark*>(GetWindowLongPtrA(window, GWLP_USERDATA))->Reached = true;
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+    HWND window_ = nullptr;
+};
+
+// A click of a control as the control reports it to its parent.
+void PostClick(HWND control, UINT code = BN_CLICKED)
+{
+    PostMessageA(GetParent(control), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(control), code),
+                 reinterpret_cast<LPARAM>(control));
+}
+
+class Win32Window : public test::FormTest {
+protected:
+    ui::TWin32FormWindow& Show()
+    {
+        window_ = std::make_unique<ui::TWin32FormWindow>(*form_);
+        window_->Show();
+        Pump();
+        return *window_;
+    }
+    HWND Handle(const ui::TControl& control) { return window_->HandleOf(control); }
+
+    std::unique_ptr<ui::TWin32FormWindow> window_;
+};
+
+TEST_F(Win32Window, ControlsStandWhereTheLayoutPutsThem)
+{
+    TMainForm& form = Create();
+    ui::TWin32FormWindow& window = Show();
+    const HWND main = window.Handle();
+    EXPECT_EQ(ClassOf(main), "TMainForm");
+    EXPECT_EQ(TextOf(main), "Yova Flash YFS3 Utility v5.04f 2005/07/28");
+    RECT client;
+    GetClientRect(main, &client);
+    EXPECT_EQ(client.right, 386);
+    EXPECT_EQ(client.bottom, 554);
+
+    std::vector<std::string> tree;
+    test::DescribeWindowTree(main, 0, tree);
+    const std::vector<std::string> expected = {
+        "TGroupBox \"Selected Source : \" 0,0,386,80",
+        "  ComboBox \"\" 16,31,353,24",
+        "TPanel \"\" 0,80,386,113",
+        "  TGroupBox \"Selected File : \" 0,0,386,113",
+        "    Edit \"\" 16,20,350,24 hidden read-only",
+        "    Button \"&Load YFS/CVT\" 18,59,135,38",
+        "    Button \"Verify\" 184,72,65,17 checked",
+        "    Static \"CheckSum\" 280,56,74,16",
+        "    Edit \"\" 288,72,57,28",
+        "TPanel \"\" 0,193,386,64",
+        "  Button \"&Start\" 57,18,92,31 disabled",
+        "  Button \"&Exit\" 226,18,93,31",
+        "ListBox \"\" 0,257,386,276",
+        "msctls_statusbar32 \"YOVA    DVD-RW YD-1608  \" 0,533,386,20",
+        "  msctls_progress32 \"\" 256,2,129,16",
+    };
+    EXPECT_EQ(tree, expected);
+
+    // The fonts: bold 13 for the boxes and buttons, the log 17, the checksum bold 17 in navy.
+    struct FontCase {
+        const ui::TControl* Control;
+        LONG Height;
+        bool Bold;
+    };
+    const FontCase fonts[] = {{&form.GroupBox1, -13, true}, {&form.BitBtn2, -13, true}, {&form.check_verify, -13, true},
+                              {&form.Label1, -13, true},    {&form.Edit2, -17, true},   {&form.ListBox1, -17, false},
+                              {&form.Edit1, -14, false}};
+    for (const auto& f : fonts) {
+        const LOGFONTA font = FontOf(Handle(*f.Control));
+        EXPECT_EQ(font.lfHeight, f.Height) << f.Control->Name();
+        EXPECT_EQ(font.lfWeight >= FW_BOLD, f.Bold) << f.Control->Name();
+        EXPECT_STREQ(font.lfFaceName, "MS Sans Serif") << f.Control->Name();
+    }
+
+    // The log: the notice, 20 pixels a line.
+    const HWND log = Handle(form.ListBox1);
+    EXPECT_EQ(SendMessageA(log, LB_GETITEMHEIGHT, 0, 0), 20);
+    ASSERT_EQ(SendMessageA(log, LB_GETCOUNT, 0, 0), 5);
+    char line[128] = {};
+    SendMessageA(log, LB_GETTEXT, 2, reinterpret_cast<LPARAM>(line));
+    EXPECT_STREQ(line, " until it prompts you to do so.");
+
+    // The selector offers the drive, selected; the progress bar spans 0 to 65536.
+    const HWND selector = Handle(form.SelDevice);
+    ASSERT_EQ(SendMessageA(selector, CB_GETCOUNT, 0, 0), 1);
+    SendMessageA(selector, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(line));
+    EXPECT_EQ(line, form.SelDevice.Items()[0]);
+    EXPECT_EQ(std::string(line).substr(0, 24), "YOVA    DVD-RW YD-1608  ");
+    EXPECT_EQ(SendMessageA(selector, CB_GETCURSEL, 0, 0), 0);
+    PBRANGE range{};
+    SendMessageA(Handle(form.ProgressBar1), PBM_GETRANGE, FALSE, reinterpret_cast<LPARAM>(&range));
+    EXPECT_EQ(range.iLow, 0);
+    EXPECT_EQ(range.iHigh, 65536);
+    EXPECT_NE(GetWindowLongA(Handle(form.ProgressBar1), GWL_STYLE) & PBS_SMOOTH, 0);
+    form.ProgressBar1.SetPosition(32768);
+    EXPECT_EQ(SendMessageA(Handle(form.ProgressBar1), PBM_GETPOS, 0, 0), 32768);
+    // Edit1 takes no tab stop, Edit2 does.
+    EXPECT_EQ(GetWindowLongA(Handle(form.Edit1), GWL_STYLE) & WS_TABSTOP, 0);
+    EXPECT_NE(GetWindowLongA(Handle(form.Edit2), GWL_STYLE) & WS_TABSTOP, 0);
+}
+
+TEST_F(Win32Window, SingleFixedBorderWithOnlyTheSystemMenu)
+{
+    Create();
+    const LONG style = GetWindowLongA(Show().Handle(), GWL_STYLE);
+    EXPECT_EQ(style & (WS_CAPTION | WS_SYSMENU), WS_CAPTION | WS_SYSMENU);
+    EXPECT_EQ(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME), 0);
+}
+
+std::vector<std::string> MenuCaptions(HMENU menu)
+{
+    std::vector<std::string> captions;
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+        char caption[64] = {};
+        GetMenuStringA(menu, static_cast<UINT>(i), caption, sizeof caption, MF_BYPOSITION);
+        captions.push_back(caption);
+    }
+    return captions;
+}
+
+int MenuBarHeight(HWND window)
+{
+    MENUBARINFO bar{};
+    bar.cbSize = sizeof bar;
+    GetMenuBarInfo(window, OBJID_MENU, 0, &bar);
+    return bar.rcBar.bottom - bar.rcBar.top;
+}
+
+TEST_F(Win32Window, MenuBarHoldsTheCommandsInOrderWrapsAndFits1024x768)
+{
+    TMainForm& form = Create();
+    ui::TWin32FormWindow& window = Show();
+    const HWND main = window.Handle();
+    const std::vector<std::string> all = {
+        "Silent", "Check YFS File", "Check YFS Buffer", "Help", "Version Information", "Erase Flash ROM",
+        "IDE Flash", "Drive", "Overwrite Reserved Blocks", "Keep Unused Blocks", "Repeat IDE Flash Times",
+        "Output Default Parameter File", "Output Parameter Buffer", "Output YFS Buffer", "Get Fix Data Check Sum",
+        "Get Test Parameter File", "Ignore Asking Questions", "Disable 98 ME Auto Detect Drive"};
+    EXPECT_EQ(MenuCaptions(GetMenu(main)), all);
+    // The items wrap onto several rows; the client area keeps the form's size below them.
+    EXPECT_GT(MenuBarHeight(main), 2 * GetSystemMetrics(SM_CYMENU));
+    RECT client, frame;
+    GetClientRect(main, &client);
+    EXPECT_EQ(client.bottom, 554);
+    GetWindowRect(main, &frame);
+    EXPECT_LE(frame.bottom - frame.top, 768);
+    EXPECT_LE(frame.right - frame.left, 1024);
+    // Every item lies inside the window's width.
+    for (int i = 0; i < GetMenuItemCount(GetMenu(main)); ++i) {
+        RECT item;
+        ASSERT_TRUE(GetMenuItemRect(main, GetMenu(main), static_cast<UINT>(i), &item));
+        EXPECT_LE(item.right, frame.right) << all[static_cast<std::size_t>(i)];
+    }
+
+    // A menu command reaches its item.
+    bool clicked = false;
+    form.CheckYFSFile1.OnClick = [&clicked] { clicked = true; };
+    SendMessageA(main, WM_COMMAND, GetMenuItemID(GetMenu(main), 1), 0);
+    EXPECT_TRUE(clicked);
+}
+
+TEST_F(Win32Window, HiddenItemsLeaveTheMenuBarAndTheClientAreaKeepsItsSize)
+{
+    Create(std::string("[Argument enabled]\r\nh=0\r\nv=0\r\nt=0"));
+    const HWND main = Show().Handle();
+    const std::vector<std::string> shown = {
+        "Silent", "Check YFS File", "Check YFS Buffer", "Erase Flash ROM", "IDE Flash", "Drive",
+        "Overwrite Reserved Blocks", "Keep Unused Blocks", "Repeat IDE Flash Times", "Output Default Parameter File",
+        "Output Parameter Buffer", "Output YFS Buffer", "Get Fix Data Check Sum", "Ignore Asking Questions",
+        "Disable 98 ME Auto Detect Drive"};
+    EXPECT_EQ(MenuCaptions(GetMenu(main)), shown);
+    RECT client;
+    GetClientRect(main, &client);
+    EXPECT_EQ(client.right, 386);
+    EXPECT_EQ(client.bottom, 554);
+}
+
+// Pixels of the screen inside `area` that are dark (the menu's text colour is black).
+int DarkPixels(const RECT& area)
+{
+    HDC screen = GetDC(nullptr);
+    int dark = 0;
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x) {
+            const COLORREF c = GetPixel(screen, x, y);
+            if (c != CLR_INVALID && GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 96) ++dark;
+        }
+    ReleaseDC(nullptr, screen);
+    return dark;
+}
+
+TEST_F(Win32Window, MenuCheckMarksFollowTheSettingsAndAreDrawn)
+{
+    TMainForm& form = Create(std::string("[Argument default value]\r\ns=1\r\nk=0\r\nu=1\r\ni=1\r\ny=0\r\n"
+                                         "Disable98AutoInsertNotification=0"));
+    ui::TWin32FormWindow& window = Show();
+    const HWND main = window.Handle();
+    SetForegroundWindow(main);
+    Pump();
+    const std::pair<int, bool> expected[] = {{0, true},  {8, false},  {9, true}, {6, true},
+                                             {16, false}, {17, false}, {1, false}};
+    for (const auto& [position, checked] : expected)
+        EXPECT_EQ((GetMenuState(GetMenu(main), static_cast<UINT>(position), MF_BYPOSITION) & MF_CHECKED) != 0, checked)
+            << form.Menu.Items()[static_cast<std::size_t>(position)]->Name;
+
+    // The mark is drawn: ink in the room before the caption, and that room is there only for a
+    // checked item.
+    const int mark = GetSystemMetrics(SM_CXMENUCHECK);
+    RECT checkedItem;
+    ASSERT_TRUE(GetMenuItemRect(main, GetMenu(main), 0, &checkedItem));
+    RedrawWindow(main, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+    Pump();
+    RECT room = checkedItem;
+    room.right = room.left + mark;
+    EXPECT_GT(DarkPixels(room), 6) << "Silent1's check mark";
+
+    form.Silent1.Checked = false;
+    window.SyncMenu();
+    RECT plainItem;
+    ASSERT_TRUE(GetMenuItemRect(main, GetMenu(main), 0, &plainItem));
+    EXPECT_GE((checkedItem.right - checkedItem.left) - (plainItem.right - plainItem.left), mark - 2);
+    EXPECT_EQ(GetMenuState(GetMenu(main), 0, MF_BYPOSITION) & MF_CHECKED, 0u);
+    form.Silent1.Checked = true;
+    window.SyncMenu();
+
+    // A click runs the command and leaves the mark as it was.
+    SendMessageA(main, WM_COMMAND, GetMenuItemID(GetMenu(main), 0), 0);
+    EXPECT_FALSE(form.Silent);
+    EXPECT_NE(GetMenuState(GetMenu(main), 0, MF_BYPOSITION) & MF_CHECKED, 0u);
+    // A command that does set its item's mark gets it drawn, the menu rebuilt.
+    form.CheckYFSFile1.OnClick = [&form] { form.CheckYFSFile1.Checked = true; };
+    SendMessageA(main, WM_COMMAND, GetMenuItemID(GetMenu(main), 1), 0);
+    EXPECT_NE(GetMenuState(GetMenu(main), 1, MF_BYPOSITION) & MF_CHECKED, 0u);
+}
+
+TEST_F(Win32Window, UpdaterModeWindowIsLower)
+{
+    TMainForm& form = Create(std::string("[Main]\r\nUpdater=1"));
+    const HWND main = Show().Handle();
+    RECT client;
+    GetClientRect(main, &client);
+    EXPECT_EQ(client.bottom, 554 - 113);
+    EXPECT_EQ(GetWindowLongA(Handle(form.Panel2), GWL_STYLE) & WS_VISIBLE, 0);
+    EXPECT_EQ(PlaceOf(Handle(form.Panel1)).top, 80);
+}
+
+TEST_F(Win32Window, ADisabledWindowCannotBeClosed)
+{
+    TMainForm& form = Create();
+    ui::TWin32FormWindow& window = Show();
+    int closed = 0;
+    window.OnClose = [&closed] { ++closed; };
+    form.SetEnabled(false);  // as during an update run
+    EXPECT_FALSE(IsWindowEnabled(window.Handle()));
+    SendMessageA(window.Handle(), WM_CLOSE, 0, 0);
+    EXPECT_TRUE(IsWindow(window.Handle()));
+    EXPECT_EQ(closed, 0);
+    form.SetEnabled(true);
+    EXPECT_TRUE(IsWindowEnabled(window.Handle()));
+    SendMessageA(window.Handle(), WM_CLOSE, 0, 0);
+    EXPECT_FALSE(IsWindow(window.Handle()));
+    EXPECT_EQ(closed, 1);
+    MSG quit;
+    EXPECT_TRUE(PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "closing the window ends the loop";
+}
+
+TEST_F(Win32Window, ChoosingADriveShowsItInTheStatusBar)
+{
+    AddDrive("DVD-RW YD-1608");
+    AddDrive("DVD-RW YD-1700");
+    TMainForm& form = Create();
+    Show();
+    const HWND selector = Handle(form.SelDevice);
+    ASSERT_EQ(SendMessageA(selector, CB_GETCOUNT, 0, 0), 2);
+    EXPECT_EQ(TextOf(Handle(form.StatusBar1)), "YOVA    DVD-RW YD-1608  ");
+    // The user picks the second drive: its model name goes to the panel.
+    SendMessageA(selector, CB_SETCURSEL, 1, 0);
+    PostClick(selector, CBN_SELCHANGE);
+    Pump();
+    EXPECT_EQ(form.SelDevice.ItemIndex(), 1);
+    EXPECT_EQ(TextOf(Handle(form.StatusBar1)), "YOVA    DVD-RW YD-1700  ");
+    // The one panel takes the whole bar.
+    int edges[4] = {};
+    EXPECT_EQ(SendMessageA(Handle(form.StatusBar1), SB_GETPARTS, 4, reinterpret_cast<LPARAM>(edges)), 1);
+    EXPECT_EQ(edges[0], -1);
+}
+
+TEST(Win32MessageBox, ButtonsIconsOwnersAndAnswers)
+{
+    ui::TWin32Application application;
+    application.Title = "yfs-updater";
+    ui::TForm form("MainForm");
+    form.SetClientSize(100, 100);
+    ui::TWin32FormWindow window(form);
+    application.SetMainWindow(window.Handle());
+    window.Show();
+
+    struct Case {
+        unsigned Flags;
+        bool Owned;
+        int Press;
+        int Answer;
+        bool Yes, No, Ok, Cancel;
+    };
+    // The window system's own flags and answers: the application object's have the same values.
+    const Case cases[] = {
+        {MB_OK | MB_ICONERROR, true, IDOK, IDOK, false, false, true, false},
+        {MB_OKCANCEL | MB_ICONWARNING, false, IDCANCEL, IDCANCEL, false, false, true, true},
+        {MB_OKCANCEL | MB_ICONWARNING, false, IDOK, IDOK, false, false, true, true},
+        {MB_YESNO | MB_ICONQUESTION, false, IDNO, IDNO, true, true, false, false},
+        {MB_YESNO | MB_ICONQUESTION, true, IDYES, IDYES, true, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SBoxSeen seen;
+        bool windowEnabled = true;
+        TBoxAnswerer answer([&](HWND box) {
+            seen = Read(box);
+            windowEnabled = IsWindowEnabled(window.Handle()) != FALSE;
+            PostMessageA(box, WM_COMMAND, static_cast<WPARAM>(c.Press), 0);
+            return true;
+        });
+        EXPECT_EQ(application.MessageBox("Line one\nline two", "Check", c.Flags, c.Owned), c.Answer);
+        EXPECT_EQ(seen.Caption, "Check");
+        EXPECT_EQ(seen.Text, "Line one\nline two");
+        EXPECT_EQ(seen.Owner, c.Owned ? window.Handle() : nullptr);
+        EXPECT_FALSE(windowEnabled) << "a box keeps the window from taking input, owned or not";
+        EXPECT_EQ(std::make_tuple(seen.HasYes, seen.HasNo, seen.HasOk, seen.HasCancel),
+                  std::make_tuple(c.Yes, c.No, c.Ok, c.Cancel))
+            << c.Flags;
+    }
+
+    // The simple message dialog and the exception box carry the application title.
+    SBoxSeen seen;
+    {
+        TBoxAnswerer answer([&](HWND box) {
+            seen = Read(box);
+            PostMessageA(box, WM_COMMAND, IDOK, 0);
+            return true;
+        });
+        application.ShowMessage("Silent now");
+        EXPECT_EQ(seen.Caption, "yfs-updater");
+        EXPECT_EQ(seen.Text, "Silent now");
+        EXPECT_EQ(seen.Owner, window.Handle());
+        application.ShowException("Out of memory");
+        EXPECT_EQ(seen.Text, "Out of memory.");
+        EXPECT_EQ(seen.Caption, "yfs-updater");
+    }
+}
+
+TEST(Win32MessageBox, ExceptionEscapingAHandlerIsShownAndTheWindowGoesOn)
+{
+    ui::TWin32Application application;
+    application.Title = "yfs-updater";
+    ui::TForm form("MainForm");
+    form.SetClientSize(200, 100);
+    ui::TBitBtn button("Button", &form);
+    button.SetBounds(10, 10, 80, 30);
+    button.SetCaption("Go");
+    int clicks = 0;
+    button.OnClick = [&clicks] {
+        if (++clicks == 1) throw std::runtime_error("Access violation");
+    };
+    ui::TWin32FormWindow window(form);
+    std::vector<std::string> shown;
+    window.OnException = [&shown](const std::string& message) { shown.push_back(message); };
+    window.Show();
+    PostClick(window.HandleOf(button));
+    Pump();
+    EXPECT_EQ(shown, std::vector<std::string>{"Access violation"});
+    PostClick(window.HandleOf(button));
+    Pump();
+    EXPECT_EQ(clicks, 2);
+    EXPECT_TRUE(IsWindow(window.Handle()));
+}
+
+TEST(Win32Pumping, RepaintingTakesNoInputAndProcessingDispatchesIt)
+{
+    ui::TWin32Application application;
+    ui::TForm form("MainForm");
+    form.SetClientSize(200, 100);
+    ui::TBitBtn button("Button", &form);
+    button.SetBounds(10, 10, 80, 30);
+    int clicks = 0;
+    button.OnClick = [&clicks] { ++clicks; };
+    ui::TWin32FormWindow window(form);
+    application.SetMainWindow(window.Handle());
+    window.Show();
+    Pump();
+    PostClick(window.HandleOf(button));
+    InvalidateRect(window.Handle(), nullptr, TRUE);
+    application.ProcessPaintMessages();
+    EXPECT_EQ(clicks, 0) << "a repaint dispatched the click";
+    EXPECT_FALSE(GetUpdateRect(window.Handle(), nullptr, FALSE)) << "the window was repainted";
+    // The bound on the rate lets a call pass at most every few milliseconds.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (clicks == 0 && std::chrono::steady_clock::now() < giveUp) application.ProcessMessages();
+    EXPECT_EQ(clicks, 1);
+    // A quit request met while pumping ends the loop.
+    PostQuitMessage(3);
+    while (!application.Terminated && std::chrono::steady_clock::now() < giveUp) application.ProcessMessages();
+    EXPECT_TRUE(application.Terminated);
+    EXPECT_EQ(application.Run(), 3);
+}
+
+TEST(Win32Dialogs, FiltersBecomeTheCommonDialogsPairs)
+{
+    using namespace std::string_literals;
+    EXPECT_EQ(ui::TWin32Application::DialogFilter("YFS/CVT file(*.yfs;*.cvt)|*.yfs;*.cvt|All File (*.*)|*.*"),
+              "YFS/CVT file(*.yfs;*.cvt)\0*.yfs;*.cvt\0All File (*.*)\0*.*\0\0"s);
+    EXPECT_EQ(ui::TWin32Application::DialogFilter("INI file(*.ini)|*.ini|All File (*.*)|*.*"),
+              "INI file(*.ini)\0*.ini\0All File (*.*)\0*.*\0\0"s);
+}
+
+// The file dialog's file-type list and file-name field (the common dialog's own control ids).
+constexpr int FileTypeList = 0x470;
+constexpr int FileNameField = 0x47C;
+
+std::vector<std::string> FileTypes(HWND dialog)
+{
+    std::vector<std::string> types;
+    const HWND list = GetDlgItem(dialog, FileTypeList);
+    for (LRESULT i = 0; i < SendMessageA(list, CB_GETCOUNT, 0, 0); ++i) {
+        char text[128] = {};
+        SendMessageA(list, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+        types.push_back(text);
+    }
+    return types;
+}
+
+TEST(Win32Dialogs, OpenAndSaveDialogsOfferTheFiltersAndReturnTheName)
+{
+    const auto dir = std::filesystem::temp_directory_path() / "yfs-win32-dialog";
+    std::filesystem::create_directories(dir);
+    const std::string file = (dir / "fw.yfs").string();
+    std::ofstream(file) << "x";
+    ui::TWin32Application application;
+    ui::TFileDialog open{ui::TFileDialog::EKind::Open, "OpenDialog1",
+                         "YFS/CVT file(*.yfs;*.cvt)|*.yfs;*.cvt|All File (*.*)|*.*", {}};
+    std::vector<std::string> types;
+    {
+        TBoxAnswerer answer([&](HWND dialog) {
+            if (GetDlgItem(dialog, FileNameField) == nullptr) return false;
+            types = FileTypes(dialog);
+            SetDlgItemTextA(dialog, FileNameField, file.c_str());
+            PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+            return true;
+        });
+        ASSERT_TRUE(application.Execute(open));
+    }
+    EXPECT_EQ(types, (std::vector<std::string>{"YFS/CVT file(*.yfs;*.cvt)", "All File (*.*)"}));
+    EXPECT_EQ(std::filesystem::path(open.FileName), std::filesystem::path(file));
+
+    // The save dialog adds no extension to the name typed; cancelling keeps the old name.
+    ui::TFileDialog save{ui::TFileDialog::EKind::Save, "SaveDialog1", "INI file(*.ini)|*.ini|All File (*.*)|*.*", {}};
+    const std::string typed = (dir / "defaults").string();
+    {
+        TBoxAnswerer answer([&](HWND dialog) {
+            if (GetDlgItem(dialog, FileNameField) == nullptr) return false;
+            types = FileTypes(dialog);
+            SetDlgItemTextA(dialog, FileNameField, typed.c_str());
+            PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+            return true;
+        });
+        ASSERT_TRUE(application.Execute(save));
+    }
+    EXPECT_EQ(types, (std::vector<std::string>{"INI file(*.ini)", "All File (*.*)"}));
+    EXPECT_EQ(std::filesystem::path(save.FileName), std::filesystem::path(typed));
+    {
+        TBoxAnswerer answer([&](HWND dialog) {
+            PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+            return true;
+        });
+        EXPECT_FALSE(application.Execute(save));
+    }
+    EXPECT_EQ(std::filesystem::path(save.FileName), std::filesystem::path(typed));
+    std::filesystem::remove_all(dir);
+}
+
+// A second start finds the running instance by its application window's class and title and
+// brings its window to the front, restored when it was minimised.
+TEST(Win32Activation, ASecondStartBringsTheWindowToTheFront)
+{
+    ui::TWin32Application running;
+    running.Title = "yfs-activation-test";
+    running.ListenForActivation(running.Title);
+    EXPECT_EQ(FindWindowA("TApplication", running.Title.c_str()), running.ApplicationWindow());
+    ui::TForm form("MainForm");
+    form.SetClientSize(200, 100);
+    form.SetCaption("activation");
+    ui::TWin32FormWindow window(form);
+    running.SetMainWindow(window.Handle());
+    window.Show();
+    Pump();
+
+    ui::TWin32Application nobody;
+    EXPECT_FALSE(nobody.ActivateRunningInstance("no such title"));
+    EXPECT_FALSE(nobody.ActivationOutcome.empty());
+
+    ShowWindow(window.Handle(), SW_MINIMIZE);
+    Pump();
+    ASSERT_TRUE(IsIconic(window.Handle()));
+    ui::TWin32Application second;
+    EXPECT_TRUE(second.ActivateRunningInstance(running.Title));
+    Pump();
+    EXPECT_FALSE(IsIconic(window.Handle())) << "restored";
+    EXPECT_EQ(GetForegroundWindow(), window.Handle());
+    // The second start's own application window, if it has one, no longer carries the title.
+    second.ListenForActivation(running.Title);
+    EXPECT_TRUE(second.ActivateRunningInstance(running.Title));
+    EXPECT_EQ(TextOf(second.ApplicationWindow()), "");
+    EXPECT_EQ(FindWindowA("TApplication", running.Title.c_str()), running.ApplicationWindow());
+}
+
+// What one update run left behind.
+struct SRunSeen {
+    std::vector<std::string> Log;
+    std::vector<std::string> Boxes;
+    std::vector<int> WritesPerDrive;
+    bool Silent = false;
+    bool Verify = false;
+    int Selected = -1;
+    bool Visible = false;
+    bool operator==(const SRunSeen&) const = default;
+};
+
+void PrintTo(const SRunSeen& seen, std::ostream* out)
+{
+    *out << "log:";
+    for (const auto& line : seen.Log) *out << " [" << line << "]";
+    *out << " boxes:";
+    for (const auto& box : seen.Boxes) *out << " [" << box << "]";
+    *out << " writes:";
+    for (const int n : seen.WritesPerDrive) *out << " " << n;
+    *out << " silent " << seen.Silent << " verify " << seen.Verify << " selected " << seen.Selected << " visible "
+         << seen.Visible;
+}
+
+// Every user input of the window, used in the middle of an update run: the menu items, Verify, the
+// drive selector, Load, Start, Exit and the close button. They are posted as the window system
+// delivers them and dispatched by the run's own pump; the window is disabled, so none of them
+// reaches a handler, and the run ends exactly as the same run without them.
+TEST_F(Win32Window, InputDuringAnUpdateRunDoesNothing)
+{
+    std::vector<int> writes(2, 0);
+    std::function<void()> midRun;
+    std::vector<sim::TSimDrive*> drives;
+    for (int i = 0; i < 2; ++i) {
+        sim::TSimDrive& drive = AddDrive();
+        drive.VendorHardwareId = "A3";
+        drive.DiscInTray = false;
+        std::array<bool, 13> items{};
+        items[11] = true;  // the checksum page, which the verification reads
+        drive.CapabilityItems = items;
+        drive.VendorHandler = [&writes, &midRun, i](const std::uint8_t* cdb, std::uint8_t*, std::uint32_t,
+                                                    sim::EDataDirection) -> std::optional<sim::SCommandOutcome> {
+            if (cdb[0] != 0x5A || cdb[2] != 0x38 || cdb[3] != 'Y' || cdb[4] != 'O') return std::nullopt;
+            if (cdb[5] == 0xA0 && ++writes[static_cast<std::size_t>(i)] == 1 && midRun) {
+                const std::function<void()> once = std::exchange(midRun, nullptr);
+                once();
+            }
+            return sim::SCommandOutcome{};
+        };
+        drives.push_back(&drive);
+    }
+    StartTransport();
+    const auto file = std::filesystem::path(runtime_.Path()) / "fw.yfs";
+    const auto bytes = test::IdentityContainer({}, true, {}, 1, 4, 65534);
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    test::TCountingRestarter restarter;
+    platform::TScopedRestarter useRestarter(restarter);
+
+    ui::TWin32Application application;
+    application.Title = "yfs-updater";
+    TMainForm form(application, [] { return LoadParametersFromText(nullptr, 0); });
+    form.FormCreate();
+    ui::TWin32FormWindow window(form);
+    application.SetMainWindow(window.Handle());
+    window.Show();
+    Pump();
+
+    // Every box the run (or a click) opens is answered, No to the restart, and written down; the
+    // file dialog of the first load gets the firmware file, any later one is cancelled.
+    std::vector<std::string> boxes;
+    bool loaded = false;
+    TBoxAnswerer answerer([&](HWND box) {
+        if (GetDlgItem(box, FileNameField) != nullptr) {
+            if (!loaded) SetDlgItemTextA(box, FileNameField, file.string().c_str());
+            PostMessageA(box, WM_COMMAND, loaded ? IDCANCEL : IDOK, 0);
+            if (loaded) boxes.push_back("dialog");
+            loaded = true;
+            return true;
+        }
+        const SBoxSeen seen = Read(box);
+        boxes.push_back(seen.Text);
+        PostMessageA(box, WM_COMMAND, seen.HasNo ? IDNO : IDOK, 0);
+        return true;
+    });
+    SendMessageA(window.HandleOf(form.BitBtn1), BM_CLICK, 0, 0);
+    Pump();
+    ASSERT_TRUE(IsWindowEnabled(window.HandleOf(form.BitBtn2)));
+    ASSERT_EQ(form.SelDevice.Items().size(), 2u);
+    ASSERT_TRUE(form.Verify);
+    for (sim::TSimDrive* drive : drives) drive->FirmwareChecksum = form.ImageCheckSum;
+
+    auto run = [&] {
+        boxes.clear();
+        std::fill(writes.begin(), writes.end(), 0);
+        SendMessageA(window.HandleOf(form.BitBtn2), BM_CLICK, 0, 0);
+        Pump();
+        SRunSeen seen;
+        seen.Log = form.ListBox1.Items();
+        seen.Boxes = boxes;
+        seen.WritesPerDrive = writes;
+        seen.Silent = form.Silent;
+        seen.Verify = form.Verify;
+        seen.Selected = form.SelDevice.ItemIndex();
+        seen.Visible = IsWindow(window.Handle()) && IsWindowVisible(window.Handle());
+        return seen;
+    };
+    const SRunSeen plain = run();
+    ASSERT_EQ(plain.Boxes, std::vector<std::string>{"After flashing, the system must be restarted.\nClick Yes to reboot "
+                                                    "your system."});
+    ASSERT_GT(plain.WritesPerDrive[0], 0);
+    ASSERT_EQ(plain.WritesPerDrive[1], 0);
+    ASSERT_FALSE(plain.Log.empty());
+    ASSERT_EQ(plain.Log.back(), "All Complete!");
+    // The native log shows what the form's log holds.
+    ASSERT_EQ(SendMessageA(window.HandleOf(form.ListBox1), LB_GETCOUNT, 0, 0), static_cast<LRESULT>(plain.Log.size()));
+
+    // The same run, with every input used once the first write has gone to the drive.
+    int posted = 0;
+    bool dispatched = false;
+    midRun = [&] {
+        EXPECT_FALSE(IsWindowEnabled(window.Handle())) << "the window is locked while the run goes on";
+        const HMENU menu = GetMenu(window.Handle());
+        for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+            PostMessageA(window.Handle(), WM_COMMAND, GetMenuItemID(menu, i), 0);
+            ++posted;
+        }
+        for (const ui::TControl* control : {static_cast<const ui::TControl*>(&form.check_verify),
+                                            static_cast<const ui::TControl*>(&form.BitBtn1),
+                                            static_cast<const ui::TControl*>(&form.BitBtn2),
+                                            static_cast<const ui::TControl*>(&form.BitBtn4)}) {
+            PostClick(window.HandleOf(*control));
+            ++posted;
+        }
+        const HWND selector = window.HandleOf(form.SelDevice);
+        PostMessageA(selector, WM_KEYDOWN, VK_DOWN, 0);
+        PostClick(selector, CBN_SELCHANGE);
+        PostMessageA(window.Handle(), WM_CLOSE, 0, 0);
+        TPostedMark mark;
+        mark.Post();
+        // The run's own pump dispatches them: it processes messages at most every few
+        // milliseconds, so it is called until it has (two seconds at most, for a failure).
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (!mark.Reached && std::chrono::steady_clock::now() < giveUp) application.ProcessMessages();
+        dispatched = mark.Reached;
+    };
+    const SRunSeen clicked = run();
+    EXPECT_TRUE(dispatched) << "the clicks were dispatched during the run";
+    EXPECT_EQ(posted, 22);
+    EXPECT_EQ(clicked, plain);
+    EXPECT_TRUE(IsWindowEnabled(window.Handle())) << "unlocked after the run";
+    EXPECT_EQ(SendMessageA(window.HandleOf(form.SelDevice), CB_GETCURSEL, 0, 0), 0) << "the selector as the form has it";
+    EXPECT_EQ(restarter.Restarts, 0);
+
+    // Once the run is over, the same input works again.
+    PostClick(window.HandleOf(form.check_verify));
+    Pump();
+    EXPECT_FALSE(form.Verify);
+    EXPECT_EQ(SendMessageA(window.HandleOf(form.check_verify), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+}
+
+}  // namespace
+}  // namespace yfs
