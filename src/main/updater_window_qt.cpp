@@ -10,7 +10,6 @@
 #include "main/display_check.h"
 #include "main/updater_window.h"
 #include "drive/atapi_transport.h"
-#include "platform/single_instance.h"
 #include "ui/qt/qt_application.h"
 #include "ui/qt/qt_form_window.h"
 
@@ -38,16 +37,8 @@ int RunUpdaterWindow(int argc, char** argv, const TCreateUpdaterForm& createForm
         return 1;
     }
     TMainForm& form = *owned;
-    if (!application.ShowMainForm || application.Terminated) {
-        // A refused lock has said why on standard error.
-        if (!platform::LastLockRefusal().empty()) return 1;
-        if (!application.ActivationOutcome.empty()) {
-            std::fprintf(stderr, "yfs-updater: another instance of \"%s\" runs, but it was not brought to the front: %s\n",
-                         application.Title.c_str(), application.ActivationOutcome.c_str());
-            return 1;
-        }
-        return 0;
-    }
+    if (!application.ShowMainForm || application.Terminated)
+        return StartWithoutWindow(application, application.ActivationOutcome);
 
     ui::TQtFormWindow window(form);
     window.OnClose = [&form] { form.FormClose(); };

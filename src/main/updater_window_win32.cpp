@@ -1,11 +1,9 @@
 // The updater window on the Win32 API.
 
-#include <cstdio>
 #include <string>
 
 #include "drive/atapi_transport.h"
 #include "main/updater_window.h"
-#include "platform/single_instance.h"
 #include "ui/win32/win32_application.h"
 #include "ui/win32/win32_form_window.h"
 
@@ -26,16 +24,8 @@ int RunUpdaterWindow(int /*argc*/, char** /*argv*/, const TCreateUpdaterForm& cr
         return 1;
     }
     TMainForm& form = *owned;
-    if (!application.ShowMainForm || application.Terminated) {
-        // A refused lock has said why on standard error.
-        if (!platform::LastLockRefusal().empty()) return 1;
-        if (!application.ActivationOutcome.empty()) {
-            std::fprintf(stderr, "yfs-updater: another instance of \"%s\" runs, but it was not brought to the front: %s\n",
-                         application.Title.c_str(), application.ActivationOutcome.c_str());
-            return 1;
-        }
-        return 0;
-    }
+    if (!application.ShowMainForm || application.Terminated)
+        return StartWithoutWindow(application, application.ActivationOutcome);
 
     ui::TWin32FormWindow window(form);
     window.OnClose = [&form] { form.FormClose(); };
