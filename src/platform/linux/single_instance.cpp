@@ -72,8 +72,6 @@ int OpenCheckedDirectory(const std::string& path, uid_t owner, bool create, std:
     return fd;
 }
 
-std::string lastRefusal;
-
 SPrivateDirectory Checked(const std::string& path, uid_t owner, bool create)
 {
     SPrivateDirectory result;
@@ -108,24 +106,6 @@ std::string TitleFileName(const std::string& title)
         if (c == '/') c = '_';
     if (name.empty() || name == "." || name == "..") name = "_" + name;
     return name;
-}
-
-const std::string& LastLockRefusal()
-{
-    return lastRefusal;
-}
-
-TSingleInstanceLock::~TSingleInstanceLock()
-{
-    Release();
-}
-
-bool TSingleInstanceLock::Refuse(const std::string& title, std::string why)
-{
-    refusal_ = std::move(why);
-    lastRefusal = refusal_;
-    std::fprintf(stderr, "%s: %s\n", title.c_str(), refusal_.c_str());
-    return false;
 }
 
 bool TSingleInstanceLock::Acquire(const std::string& title)

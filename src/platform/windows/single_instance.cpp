@@ -5,15 +5,8 @@
 
 #include <windows.h>
 
-#include <cstdio>
 
 namespace yfs::platform {
-
-namespace {
-
-std::string lastRefusal;
-
-}  // namespace
 
 std::string TitleFileName(const std::string& title)
 {
@@ -23,24 +16,6 @@ std::string TitleFileName(const std::string& title)
         if (c == '\\' || c == '/') c = '_';
     if (name.empty() || name == "." || name == "..") name = "_" + name;
     return name;
-}
-
-const std::string& LastLockRefusal()
-{
-    return lastRefusal;
-}
-
-TSingleInstanceLock::~TSingleInstanceLock()
-{
-    Release();
-}
-
-bool TSingleInstanceLock::Refuse(const std::string& title, std::string why)
-{
-    refusal_ = std::move(why);
-    lastRefusal = refusal_;
-    std::fprintf(stderr, "%s: %s\n", title.c_str(), refusal_.c_str());
-    return false;
 }
 
 bool TSingleInstanceLock::Acquire(const std::string& title)
