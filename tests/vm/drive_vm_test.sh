@@ -84,7 +84,9 @@ close-tray: ok sense=0/00/00
 status: tray=closed medium=present
 ready: ok sense=0/00/00
 capability: failed sense=5/24/00
+   command 5Ah (vendor YO class 34h function 00h) failed: CHECK CONDITION, sense ILLEGAL REQUEST (5), 24/00 INVALID FIELD IN CDB
 checksum-page: failed sense=5/24/00
+   command 5Ah (vendor YO class 34h function 0Bh) failed: CHECK CONDITION, sense ILLEGAL REQUEST (5), 24/00 INVALID FIELD IN CDB
 --- pulled
 [host] eject -f cd0
 sg_raw tur: status=04 sense=$first_pull data=

@@ -59,6 +59,24 @@ head -c 1048576 /dev/zero > "$disc"
 # then the family's first data command is refused (on scsi-cd the MTK write ends with a host error
 # and no sense, which counts as refused too). CVT leaves the tray alone; its first block is refused
 # with the drive's sense 5/20/00, which the failure text shows.
+# The command that ended each family's run, as the console names it on a second line. On scsi-cd
+# the MTK write ends with a host error and no sense (but MTK6's, whose first write QEMU refuses
+# with a sense), and MTK5's WRITE BUFFER meets the emptied drive.
+failed_command() {  # MODEL FAMILY
+  local illegal="CHECK CONDITION, sense ILLEGAL REQUEST (5)" write="command 5Ah (vendor YO class 38h function A0h) failed:"
+  case $2 in
+    CVT) echo "command FAh (CVT BLOCK WRITE) failed: $illegal, 20/00 INVALID COMMAND OPERATION CODE" ;;
+    ALI) echo "command FDh (ALI BLOCK WRITE) failed: $illegal, 20/00 INVALID COMMAND OPERATION CODE" ;;
+    MTK5)
+      if [ "$1" = ide-cd ]; then echo "command 3Bh (WRITE BUFFER) failed: $illegal, 20/00 INVALID COMMAND OPERATION CODE"
+      else echo "command 3Bh (WRITE BUFFER) failed: CHECK CONDITION, sense NOT READY (2), 3A/00 MEDIUM NOT PRESENT"; fi ;;
+    MTK6) echo "$write $illegal, 24/00 INVALID FIELD IN CDB" ;;
+    *)
+      if [ "$1" = ide-cd ]; then echo "$write $illegal, 24/00 INVALID FIELD IN CDB"
+      else echo "$write request SS_ERR, no sense data"; fi ;;
+  esac
+}
+
 expected() {  # MODEL
   local product job name option
   case $1 in ide-cd) product="QEMU DVD-ROM    " ;; scsi-cd) product="QEMU CD-ROM     " ;; esac
@@ -80,7 +98,8 @@ expected() {  # MODEL
       printf '%s\n' "log: Please wait for at least one minute!" "progress: 16384/65536" "progress: 32768/65536" \
         "progress: 65536/65536 writing" "box: yfs-updater: Firmware update failure (05:20:00)" \
         "revision: 2.5+ -> 2.5+" "outcome: flash failed" \
-        "stderr: yfs-updater --console: Firmware update failure (05:20:00)" "exit: 1" "after: tray closed"
+        "stderr: yfs-updater --console: Firmware update failure (05:20:00)" \
+        "stderr: yfs-updater --console: $(failed_command "$1" "$name")" "exit: 1" "after: tray closed"
       continue
     fi
     printf '%s\n' "log: Opening the tray!" "[guest] the disc taken out of the open tray" \
@@ -90,7 +109,8 @@ expected() {  # MODEL
     case $name in MTK5) ;; *) printf '%s\n' "log: WARNING !!!" "log: Please wait for at least one minute!" "log: Flashing is processing..." ;; esac
     case $name in ALI) printf '%s\n' "progress: 16384/65536 writing" "log: Flash Bank: 0 Address: 3FFFh" ;; esac
     printf '%s\n' "box: yfs-updater: Flash failed !" "revision: 2.5+ -> 2.5+" "outcome: flash failed" \
-      "stderr: yfs-updater --console: Flash failed !" "exit: 1" "after: tray closed"
+      "stderr: yfs-updater --console: Flash failed !" \
+      "stderr: yfs-updater --console: $(failed_command "$1" "$name")" "exit: 1" "after: tray closed"
   done
 }
 
