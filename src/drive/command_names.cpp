@@ -4,14 +4,14 @@
 
 namespace yfs {
 
-namespace {
-
-std::string Hex(std::uint8_t value)
+std::string HexCode(std::uint8_t value)
 {
     char text[8];
     std::snprintf(text, sizeof text, "%02Xh", value);
     return text;
 }
+
+namespace {
 
 struct SCodeName {
     std::uint8_t Code;
@@ -89,7 +89,7 @@ constexpr SCodeName TargetStatuses[] = {
 
 std::string NameOr(const char* name, std::uint8_t code)
 {
-    return name != nullptr ? std::string(name) : Hex(code);
+    return name != nullptr ? std::string(name) : HexCode(code);
 }
 
 }  // namespace
@@ -102,9 +102,9 @@ std::optional<std::uint8_t> VendorFunctionByte(const std::uint8_t cdb[12])
 
 std::string CommandName(const std::uint8_t cdb[12])
 {
-    if (const auto function = VendorFunctionByte(cdb)) return "vendor YO class " + Hex(cdb[2]) + " function " + Hex(*function);
+    if (const auto function = VendorFunctionByte(cdb)) return "vendor YO class " + HexCode(cdb[2]) + " function " + HexCode(*function);
     const char* name = Find(Opcodes, cdb[0]);
-    return name != nullptr ? std::string(name) : "opcode " + Hex(cdb[0]);
+    return name != nullptr ? std::string(name) : "opcode " + HexCode(cdb[0]);
 }
 
 std::string SenseKeyName(std::uint8_t key)

@@ -9,6 +9,8 @@
 
 namespace yfs {
 
+// A code as the names show an unknown one: two hex digits and "h" ("5Ah").
+std::string HexCode(std::uint8_t value);
 // "TEST UNIT READY", "INQUIRY", ...; the vendor commands by their signature and function byte
 // ("vendor YO function A0h"); otherwise "opcode XXh".
 std::string CommandName(const std::uint8_t cdb[12]);

@@ -46,9 +46,7 @@ std::string FormatTraceLine(const SCommandRecord& r)
 
 std::string DescribeFailedCommand(const SCommandRecord& r)
 {
-    char opcode[8];
-    std::snprintf(opcode, sizeof opcode, "%02Xh", r.Cdb[0]);
-    std::string text = std::string("command ") + opcode + " (" + CommandName(r.Cdb.data()) + ") failed: ";
+    std::string text = "command " + HexCode(r.Cdb[0]) + " (" + CommandName(r.Cdb.data()) + ") failed: ";
     if (r.TimedOut) return text + "no answer within the transport's wait, the command was aborted";
     if (CheckCondition(r)) {
         char codes[16];

@@ -2,20 +2,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include <cstdio>
 
 #include "drive/command_names.h"
 
 namespace yfs::console {
 
 namespace {
-
-std::string Hex(unsigned value)
-{
-    char text[8];
-    std::snprintf(text, sizeof text, "%02Xh", value);
-    return text;
-}
 
 // The failed command, each code as a number and by name.
 nlohmann::ordered_json FailedCommandJson(const SCommandRecord& r)
@@ -26,13 +18,13 @@ nlohmann::ordered_json FailedCommandJson(const SCommandRecord& r)
     if (!r.Good() && r.Sense.Present)
         sense = ordered_json{{"key", r.Sense.Key},
                              {"keyName", SenseKeyName(r.Sense.Key)},
-                             {"asc", Hex(r.Sense.Asc)},
-                             {"ascq", Hex(r.Sense.Ascq)},
+                             {"asc", HexCode(r.Sense.Asc)},
+                             {"ascq", HexCode(r.Sense.Ascq)},
                              {"name", AdditionalSenseName(r.Sense.Asc, r.Sense.Ascq)}};
     return ordered_json{
         {"cdb", HexBlock(r.Cdb)},
-        {"opcode", Hex(r.Cdb[0])},
-        {"vendorFunction", function ? ordered_json(Hex(*function)) : ordered_json(nullptr)},
+        {"opcode", HexCode(r.Cdb[0])},
+        {"vendorFunction", function ? ordered_json(HexCode(*function)) : ordered_json(nullptr)},
         {"command", CommandName(r.Cdb.data())},
         {"direction", r.Direction == SRB_DIR_IN ? "in" : r.Direction == SRB_DIR_OUT ? "out" : "none"},
         {"length", r.Length},
