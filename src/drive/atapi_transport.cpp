@@ -156,6 +156,8 @@ BYTE TAtapiImp::ExecuteCommand(const BYTE command[12], BYTE* buffer, DWORD lengt
     // after the status it published has already ended the wait here, even after the call
     // returned, so the event must outlive every use a provider can make of it.
     platform::TEvent& event = *completion_;
+    // Without an event the drive is sent nothing.
+    if (!event.Usable()) return SS_ERR;
     event.Reset();
     SRB_ExecSCSICmd& b = *commandBlock_;
     b.SRB_Cmd = SC_EXEC_SCSI_CMD;

@@ -22,6 +22,8 @@ public:
     TEvent(const TEvent&) = delete;
     TEvent& operator=(const TEvent&) = delete;
 
+    // False when the system could not make the event (Windows); nothing can wait on it then.
+    bool Usable() const;
     void Set();
     void Reset();
     bool IsSet() const;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <sstream>
 
+#include "platform/file_names.h"
 #include "sim/flash/sim_flash_protocol.h"
 
 namespace yfs::sim {

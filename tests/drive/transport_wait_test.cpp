@@ -12,6 +12,7 @@
 #include "drive/atapi_transport.h"
 #include "platform/clock.h"
 #include "sim/sim_aspi_provider.h"
+#include "support/hanging_pass_through.h"
 #include "support/sim_transport.h"
 #include "ui/scripted_application.h"
 
@@ -43,9 +44,10 @@ TEST(TransportWait, TheWindowIsPaintedWithoutInputWhileAProvidersCommandHangs)
     TAtapiImp& transport = sim.StartProvider();
     SWindow window;
     transport.SetWaitPump(window.Pump());
-    drive.Faults.push_back({0x00, 1, {}, true});
+    drive.Faults.push_back({0x1B, 1, {}, true});
 
-    EXPECT_FALSE(SendAtapiCommand(0, TestUnitReady, nullptr, 0, 0));
+    const BYTE closeTray[12] = {0x1B, 0x00, 0x00, 0x00, 0x03};
+    EXPECT_FALSE(SendAtapiCommand(0, closeTray, nullptr, 0, 0));
     // Every WaitPumpIntervalMs of the wait, and the wait itself is as long as it was.
     EXPECT_GE(window.Application.PaintPumps, static_cast<long>(CompletionWaitMs / WaitPumpIntervalMs) - 1);
     EXPECT_EQ(window.Application.Pumps, 0);
@@ -56,43 +58,6 @@ TEST(TransportWait, TheWindowIsPaintedWithoutInputWhileAProvidersCommandHangs)
     EXPECT_TRUE(window.Clicked) << "the click was queued, not lost";
 }
 
-// The platform's pass-through call that blocks while the drive works (SG_IO, DeviceIoControl),
-// standing in front of the simulated drives: a command of one opcode hangs until released, or
-// gives up after a few seconds as a drive's time-out would.
-class THangingPassThrough final : public platform::IScsiPassThrough {
-public:
-    THangingPassThrough(platform::IScsiPassThrough& drives, BYTE opcode) : drives_(drives), opcode_(opcode) {}
-
-    std::uint32_t GetDriveType(int letter) override { return drives_.GetDriveType(letter); }
-    platform::HANDLE OpenDrive(int letter, std::uint32_t access) override { return drives_.OpenDrive(letter, access); }
-    bool CloseHandle(platform::HANDLE handle) override { return drives_.CloseHandle(handle); }
-    std::uint32_t GetLastError() override { return lastError_ != 0 ? lastError_ : drives_.GetLastError(); }
-    std::string DeviceName(int letter) override { return drives_.DeviceName(letter); }
-    bool DeviceIoControl(platform::HANDLE handle, platform::SCSI_PASS_THROUGH_DIRECT_WITH_SENSE& request) override
-    {
-        lastError_ = 0;
-        if (request.Sptd.Cdb[0] != opcode_) return drives_.DeviceIoControl(handle, request);
-        CallingThread = std::this_thread::get_id();
-        Hanging = true;
-        const bool released = Released.Wait(3000);
-        Hanging = false;
-        if (!released) {
-            lastError_ = platform::ERROR_SEM_TIMEOUT;
-            return false;
-        }
-        return drives_.DeviceIoControl(handle, request);
-    }
-
-    platform::TEvent Released;
-    std::atomic<bool> Hanging = false;
-    std::thread::id CallingThread;
-
-private:
-    platform::IScsiPassThrough& drives_;
-    BYTE opcode_;
-    std::uint32_t lastError_ = 0;
-};
-
 // The built-in adapter's call blocks: it runs off the window's thread, which goes on pumping
 // (repaints only) until the call returns.
 TEST(TransportWait, TheBuiltInAdaptersBlockingCallLeavesTheWindowPumping)
@@ -100,7 +65,7 @@ TEST(TransportWait, TheBuiltInAdaptersBlockingCallLeavesTheWindowPumping)
     test::TSimTransport sim;
     sim::TSimDrive& drive = sim.PassThrough.AddDrive(2);
     drive.DiscInTray = true;
-    THangingPassThrough hanging(sim.PassThrough, 0x00);
+    test::THangingPassThrough hanging(sim.PassThrough, 0x00);
     platform::TScopedScsiPassThrough useHanging(hanging);
     TAtapiImp& transport = sim.StartBuiltIn();
     ASSERT_EQ(transport.DeviceCount(), 1);

@@ -17,6 +17,11 @@ struct TEvent::SState {
 TEvent::TEvent() : state_(std::make_unique<SState>()) {}
 TEvent::~TEvent() = default;
 
+bool TEvent::Usable() const
+{
+    return true;
+}
+
 void TEvent::Set()
 {
     {

@@ -5,8 +5,6 @@
 
 #include <windows.h>
 
-#include <new>
-
 namespace yfs::platform {
 
 struct TEvent::SState {
@@ -16,13 +14,16 @@ struct TEvent::SState {
 TEvent::TEvent() : state_(std::make_unique<SState>())
 {
     state_->Handle = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    // Without an event no command could ever be waited for.
-    if (state_->Handle == nullptr) throw std::bad_alloc();
 }
 
 TEvent::~TEvent()
 {
-    ::CloseHandle(state_->Handle);
+    if (state_->Handle != nullptr) ::CloseHandle(state_->Handle);
+}
+
+bool TEvent::Usable() const
+{
+    return state_->Handle != nullptr;
 }
 
 void TEvent::Set()
