@@ -260,15 +260,18 @@ TEST_F(UpdateRun, TheSessionMayNotEndFromTheFirstWriteToTheEndOfVerification)
     form.DriveWritingChanged = [&](bool writing) {
         const auto& log = form.ListBox1.Items();
         const bool verified = std::find(log.begin(), log.end(), "Verification finished") != log.end();
+        const std::vector<std::string> asked = AskedTexts();
+        const bool restartAsked = std::find(asked.begin(), asked.end(), Restart) != asked.end();
         told.push_back(std::string(writing ? "writing" : "done") + " writes " + std::to_string(Writes) +
                        " tray moves " + std::to_string(drive.CommandCount(0x1B)) + (verified ? " verified" : "") +
-                       (Asked.size() > 1 ? " asked" : ""));
+                       (restartAsked ? " restart asked" : ""));
     };
     Start(form);
-    EXPECT_EQ(told, (std::vector<std::string>{"writing writes 0 tray moves 2", "done writes 2 tray moves 2 verified"}));
+    EXPECT_EQ(told, (std::vector<std::string>{"writing writes 0 tray moves 2", "done writes 4 tray moves 2 verified"}));
     EXPECT_EQ(form.LastUpdateOutcome, TMainForm::EUpdateOutcome::Complete);
 
     told.clear();
+    Asked.clear();
     RefuseWrites = true;
     Writes = 0;
     Start(form);

@@ -88,7 +88,7 @@ std::string AccountName(PSID sid)
     DWORD domainLength = sizeof domain;
     SID_NAME_USE use{};
     if (::LookupAccountSidA(nullptr, sid, name, &nameLength, domain, &domainLength, &use) != FALSE)
-        return domainLength > 0 ? std::string(domain) + "\\" + name : std::string(name);
+        return domainLength > 0 && domain[0] != '\0' ? std::string(domain) + "\\" + name : std::string(name);
     char* text = nullptr;
     if (::ConvertSidToStringSidA(sid, &text) == FALSE) return "an unknown account";
     std::string result = text;
