@@ -873,7 +873,7 @@ TEST_P(ConsoleRoadSafeguards, ConfirmationRevisionHistoryAndBackup)
         ASSERT_TRUE(h.is_object());
         EXPECT_EQ(h["updater"]["file"], (app_ / "yfs-updater").string());
         EXPECT_TRUE(h["updater"]["version"].get<std::string>().starts_with("yfs-updater v5.04f ")) << h;
-        EXPECT_EQ(h["updater"]["release"], PROJECT_VERSION_TEXT);
+        EXPECT_EQ(h["updater"].value("release", ""), PROJECT_VERSION_TEXT) << h;
         EXPECT_EQ(h["drive"]["model"], Model);
         EXPECT_EQ(h["drive"]["revisionBefore"], i == 0 ? "1.07" : "1.08");
         EXPECT_EQ(h["firmware"]["revision"], "1.08");
