@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/update_run_record.h"
 #include "config/parameters.h"
 #include "config/payload_layout.h"
 #include "drive/command_record.h"
@@ -157,17 +158,9 @@ public:
     EDriveSearch LastDriveSearch = EDriveSearch::NotDone;
 
     // How the last update run ended, for front ends that report it (the window shows it all).
-    enum class EUpdateOutcome { None, Running, NoDrive, Cancelled, RestartForAutoInsert, NotSupported, FlashFailed,
-                                VerifyFailed, Complete, Refused };
-    EUpdateOutcome LastUpdateOutcome = EUpdateOutcome::None;
-    std::string LastFailureText;
-    // What came of the restart the run offered: not asked for (or answered No), left out because
-    // the drives are simulated, asked of the system, or refused by it.
-    enum class ERestartOutcome { None, Simulated, Requested, Failed };
-    ERestartOutcome LastRestartOutcome = ERestartOutcome::None;
-    // The drive command that ended a run that failed, when one did (not a check of the firmware
-    // or a verification that read a different image): for the failure detail a user can send.
-    std::optional<SCommandRecord> LastFailedCommand;
+    using EUpdateOutcome = yfs::EUpdateOutcome;
+    using ERestartOutcome = yfs::ERestartOutcome;
+    SUpdateRunRecord LastRun;
     // Asked once per run, after the drive is prepared and before the first command that writes:
     // a front end that was told to stop (the console's Ctrl-C) answers false and the run ends as
     // cancelled. The window sets none.
@@ -184,13 +177,11 @@ public:
     // The updater's version line, for the update history.
     std::string UpdaterVersionLine;
 
-    // The drive's revision as the run found it before anything changed, and after the flash
-    // (empty when not read); whether the run sent a write to the drive.
-    std::string RevisionBefore;
-    std::string RevisionAfter;
-    bool WriteSent = false;
     // The firmware's own revision and its flash family's display name ("CVT" for a CVT image).
     std::string FirmwareRevision() const;
+    // A flash a front end stops before its end (the console's second Ctrl-C): recorded as
+    // interrupted, in the history too, without another command to the drive.
+    void RecordInterruptedFlash(const std::string& failure);
     std::string FlashFamilyName() const;
 
 private:
@@ -203,9 +194,6 @@ private:
     }
     // The refusal of the firmware's family before any drive command; none when it can be flashed.
     TFlashResult PreflightRefusal();
-    // After the flash: the drive's revision read again, its selector line refreshed, and the run
-    // recorded in the update history.
-    void AfterFlash();
     void LockForUpdate();
     void UnlockAfterUpdate();
 
@@ -222,6 +210,12 @@ private:
         bool UnlockedForQuestion = false;
     };
     SUpdateEnd RunUpdateSteps(SUpdateRun& run);
+    // The one way out of the run: its record filled, and after a write the drive read again,
+    // the revision it reports checked against the firmware, and the run added to the history.
+    void RecordTheRun(const SUpdateEnd& end);
+    void ReadTheDriveAgain();
+    void CheckTheRevisionAfter();
+    void WriteTheHistory(const std::string& driveModel);
     std::optional<SUpdateEnd> CheckBeforeTheDrive();
     std::optional<SUpdateEnd> SettleAutoInsertNotification(SUpdateRun& run);
     std::optional<SUpdateEnd> PrepareTheDrive();

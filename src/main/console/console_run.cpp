@@ -27,33 +27,6 @@ namespace {
 
 constexpr const char* Name = "yfs-updater --console";
 
-const char* OutcomeText(TMainForm::EUpdateOutcome outcome)
-{
-    using E = TMainForm::EUpdateOutcome;
-    switch (outcome) {
-    case E::Complete: return "complete";
-    case E::NoDrive: return "no drive selected";
-    case E::Cancelled: return "cancelled";
-    case E::RestartForAutoInsert: return "restart needed before flashing";
-    case E::NotSupported: return "flash type not supported";
-    case E::FlashFailed: return "flash failed";
-    case E::VerifyFailed: return "verification failed";
-    case E::Refused: return "refused before the flash";
-    default: return "not run";
-    }
-}
-
-const char* RestartText(TMainForm::ERestartOutcome outcome)
-{
-    using E = TMainForm::ERestartOutcome;
-    switch (outcome) {
-    case E::Simulated: return "simulated";
-    case E::Requested: return "requested";
-    case E::Failed: return "failed";
-    default: return "no";
-    }
-}
-
 const char* PhaseName(EFlashPhase phase)
 {
     switch (phase) {
@@ -157,9 +130,9 @@ bool TConsoleUpdate::Confirm()
     TMainForm& form = *form_;
     const auto drive = static_cast<EDriveIndex>(*summary_.DriveIndex);
     const std::string model = EscapeSettingText(ReadDriveModelName(drive));
-    const std::string before = EscapeSettingText(form.RevisionBefore);
+    const std::string before = EscapeSettingText(form.LastRun.RevisionBefore);
     const std::string after = EscapeSettingText(form.FirmwareRevision());
-    summary_.RevisionBefore = form.RevisionBefore;
+    summary_.RevisionBefore = form.LastRun.RevisionBefore;
     std::vector<std::string> plan = {
         "plan: drive " + std::to_string(drive) + ": " + model,
         "plan: revision " + before + " -> " + after +
@@ -314,7 +287,8 @@ void TConsoleUpdate::StopTheFlash()
     const std::string text = "interrupted by Ctrl-C during the flash: the drive may hold an incomplete firmware; run "
                              "the update again before the drive is switched off";
     Complain(text);
-    PrintOutcome(ExitInterruptedFlash, "interrupted during the flash", text);
+    form_->RecordInterruptedFlash(text);
+    PrintOutcome(ExitInterruptedFlash, UpdateOutcomeName(form_->LastRun.Outcome), text);
     std::fflush(nullptr);
     platform::EndProgramNow(ExitInterruptedFlash);
 }
@@ -417,14 +391,14 @@ int TConsoleUpdate::Run()
     view_.Say("start: drive " + std::to_string(*summary_.DriveIndex));
     form.BitBtn2.Click();
 
-    const TMainForm::EUpdateOutcome outcome = form.LastUpdateOutcome;
-    const bool complete = outcome == TMainForm::EUpdateOutcome::Complete && !discStayed_;
-    summary_.Verified = complete && form.Verify && !form.Firmware.CvtMode;
-    summary_.Restart = RestartText(form.LastRestartOutcome);
-    if (form.LastRestartOutcome == TMainForm::ERestartOutcome::Failed) Complain(RestartFailedText);
-    if (form.WriteSent) {
-        summary_.RevisionAfter = form.RevisionAfter;
-        view_.Say("revision: " + EscapeSettingText(form.RevisionBefore) + " -> " + EscapeSettingText(form.RevisionAfter));
+    const SUpdateRunRecord& record = form.LastRun;
+    const EUpdateOutcome outcome = record.Outcome;
+    summary_.Verified = record.Verified;
+    summary_.Restart = RestartOutcomeName(record.Restart);
+    if (record.Restart == ERestartOutcome::Failed) Complain(RestartFailedText);
+    if (record.WriteSent) {
+        summary_.RevisionAfter = record.RevisionAfter;
+        view_.Say("revision: " + EscapeSettingText(record.RevisionBefore) + " -> " + EscapeSettingText(record.RevisionAfter));
     }
     if (stopped_ || interrupt_.StopBeforeFlash()) return Stopped();
     if (unconfirmed_) {
@@ -447,7 +421,7 @@ int TConsoleUpdate::Run()
                  " came during the flash: the run went on to its end, and the program ends now");
     if (unanswered_) {
         Complain("stopped at a question with no terminal to ask it on (-y answers the questions): " + *unanswered_);
-        return Finish(ExitUsage, OutcomeText(outcome), *unanswered_);
+        return Finish(ExitUsage, UpdateOutcomeName(outcome), *unanswered_);
     }
     if (restartDeclinedUnasked_)
         Complain("the restart question was answered No: no terminal to ask it on (--restart answers Yes)");
@@ -455,38 +429,26 @@ int TConsoleUpdate::Run()
         const std::string text = "the disc is still in the drive after " + std::to_string(DiscRemovalAnswers) +
                                  " answers: remove it and start again";
         Complain(text);
-        return Finish(ExitFailed, OutcomeText(outcome), text);
+        return Finish(ExitFailed, UpdateOutcomeName(outcome), text);
     }
     if (restartFirstDeclined_) {
         const std::string text = "the computer must be restarted before this drive can be flashed: -y answers Cancel "
                                  "to that, --restart answers OK";
         Complain(text);
-        return Finish(ExitFailed, OutcomeText(outcome), text);
+        return Finish(ExitFailed, UpdateOutcomeName(outcome), text);
     }
-    if (complete) {
-        // A drive that still reports its old revision after "All Complete!" may not run the new
-        // firmware: only a passed verification keeps that a success.
-        const std::string wanted = form.FirmwareRevision();
-        if (!wanted.empty() && form.RevisionAfter != wanted && form.RevisionAfter == form.RevisionBefore) {
-            const std::string text = "the drive still reports revision " + EscapeSettingText(form.RevisionAfter) +
-                                     " after the flash, not " + EscapeSettingText(wanted);
-            if (summary_.Verified) {
-                Complain("warning: " + text + " (the flash was verified: restart the computer and look again)");
-            } else {
-                Complain(text + ", and the flash was not verified");
-                return Finish(ExitFailed, OutcomeText(outcome), text);
-            }
-        }
-        return Finish(ExitFlashed, OutcomeText(outcome), std::nullopt);
-    }
-    std::string failure = form.LastFailureText;
-    if (failure.empty()) failure = cancelledOnTerminal_ ? "no answer: the terminal's input ended" : OutcomeText(outcome);
+    if (!record.RevisionWarning.empty()) Complain("warning: " + record.RevisionWarning);
+    if (outcome == EUpdateOutcome::Complete) return Finish(ExitFlashed, UpdateOutcomeName(outcome), std::nullopt);
+    if (outcome == EUpdateOutcome::Unconfirmed)
+        return Finish(ExitFailed, UpdateOutcomeName(outcome), record.RevisionWarning);
+    std::string failure = record.FailureText;
+    if (failure.empty()) failure = cancelledOnTerminal_ ? "no answer: the terminal's input ended" : UpdateOutcomeName(outcome);
     Complain(failure);
-    if (form.LastFailedCommand) {
-        Complain(DescribeFailedCommand(*form.LastFailedCommand));
-        summary_.FailedCommand = form.LastFailedCommand;
+    if (record.FailedCommand) {
+        Complain(DescribeFailedCommand(*record.FailedCommand));
+        summary_.FailedCommand = record.FailedCommand;
     }
-    return Finish(ExitFailed, OutcomeText(outcome), failure);
+    return Finish(ExitFailed, UpdateOutcomeName(outcome), failure);
 }
 
 int RunUpdate(const SConsoleOptions& options, const SConsoleProgram& program, const SConsoleIo& io)
