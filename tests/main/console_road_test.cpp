@@ -122,6 +122,7 @@ struct SDrive {
     bool ChecksumPage = false;
     std::string Fault;
     std::vector<std::string> Signals;  // the plug-in's signal= keys
+    std::vector<std::string> Keys;     // more keys of the section, "key=value"
 };
 
 class ConsoleRoad : public ::testing::Test {
@@ -140,7 +141,7 @@ protected:
 
     // A copy of the updater with the container packed into it (none: the updater as built, in
     // file mode).
-    void Updater(const std::optional<TBytes>& container)
+    void Updater(const std::optional<TBytes>& container, const std::string& settings = UpdaterSettings)
     {
         fs::remove(app_ / "yfs-updater");
         if (!container) {
@@ -148,7 +149,7 @@ protected:
             return;
         }
         WriteFile(dir_ / "firmware.yfs", *container);
-        std::ofstream(dir_ / "settings.ini", std::ios::binary) << UpdaterSettings;
+        std::ofstream(dir_ / "settings.ini", std::ios::binary) << settings;
         const SProcessResult packed = RunProcess({YFS_TOOL_PATH, "pack", YFS_UPDATER_PATH, "-o",
                                                   (app_ / "yfs-updater").string(), "--yfs1",
                                                   (dir_ / "firmware.yfs").string(), "--params",
@@ -179,6 +180,7 @@ protected:
             if (d.ChecksumPage) ini += "capability=11\n";
             if (!d.Fault.empty()) ini += "fail=" + d.Fault + "\n";
             for (const std::string& signal : d.Signals) ini += "signal=" + signal + "\n";
+            for (const std::string& key : d.Keys) ini += key + "\n";
         }
         std::ofstream(app_ / "wnaspi32-sim.ini") << ini;
     }
@@ -243,6 +245,15 @@ protected:
             revisions[index] = drive.at("revision").get<std::string>();
         }
         return revisions;
+    }
+
+    // The update history's lines, each parsed.
+    std::vector<nlohmann::json> History() const
+    {
+        std::vector<nlohmann::json> lines;
+        std::ifstream file(dir_ / "state" / "yfs-updater" / "history.jsonl");
+        for (std::string line; std::getline(file, line);) lines.push_back(nlohmann::json::parse(line, nullptr, false));
+        return lines;
     }
 
     test::TTempDirectory temp_;
@@ -782,16 +793,7 @@ void PrintTo(const SGuardedFamily& family, std::ostream* out)
     *out << family.Name;
 }
 
-class ConsoleRoadSafeguards : public ConsoleRoad, public ::testing::WithParamInterface<SGuardedFamily> {
-protected:
-    std::vector<nlohmann::json> History() const
-    {
-        std::vector<nlohmann::json> lines;
-        std::ifstream file(dir_ / "state" / "yfs-updater" / "history.jsonl");
-        for (std::string line; std::getline(file, line);) lines.push_back(nlohmann::json::parse(line, nullptr, false));
-        return lines;
-    }
-};
+class ConsoleRoadSafeguards : public ConsoleRoad, public ::testing::WithParamInterface<SGuardedFamily> {};
 
 TEST_P(ConsoleRoadSafeguards, ConfirmationRevisionHistoryAndBackup)
 {
@@ -947,6 +949,91 @@ TEST_F(ConsoleRoad, ToolReadsTheFlashIntoAFile)
                                                out.string(), "--length", length});
         EXPECT_EQ(bad.ExitCode, 2) << length;
     }
+}
+
+// Only a verification, or the drive reporting the firmware's revision afterwards, makes a flash a
+// success. Without a verification, a drive that reports its old revision, another one or none
+// after "All Complete!" leaves the update unconfirmed: a warning, exit 1, and "unconfirmed" in
+// the summary, the history and one line of the log.
+TEST_F(ConsoleRoad, OnlyAVerificationOrTheNewRevisionConfirmsTheFlash)
+{
+    struct SCase {
+        const char* What;
+        bool Verify;
+        std::string RevisionAfter;  // what the drive reports once its new firmware started
+        int ExitCode;
+        std::string Outcome;
+        std::string Warning;  // on standard error and in the log; empty: none
+    };
+    const SCase cases[] = {
+        {"unverified, the new revision", false, "1.08", 0, "complete", ""},
+        {"unverified, the old revision", false, "1.07", 1, "unconfirmed",
+         "the drive still reports revision 1.07 after the flash, not 1.08, and the flash was not verified"},
+        {"unverified, another revision", false, "2.00", 1, "unconfirmed",
+         "the drive reports revision 2.00 after the flash, not 1.08, and the flash was not verified"},
+        {"verified, another revision", true, "2.00", 0, "complete", ""},
+        {"verified, the old revision", true, "1.07", 0, "complete",
+         "the drive still reports revision 1.07 after the flash, not 1.08 (the flash was verified: restart the "
+         "computer and look again)"},
+    };
+    const TBytes image = CarriedImage(4, RawImage("1.08", 3, 0x40000));
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        Updater(Container(4, image), c.Verify ? UpdaterSettings
+                                              : "[Main]\r\nUpdater=1\r\n[Other settings]\r\nCheckSum=1\r\n"
+                                                "HardwareID=1\r\nModelName=1\r\nVerify=0\r\n");
+        SDrive drive{"0:0:0", "4", 0x40000, true};
+        drive.Keys = {"revision-after-flash=" + c.RevisionAfter};
+        Drives({drive});
+        fs::remove_all(dir_ / "state");
+        const SProcessResult run = Console({"-y", "--json"});
+        EXPECT_EQ(run.ExitCode, c.ExitCode) << run.Err;
+        EXPECT_TRUE(Has(run.Err, "\nlog: All Complete!\n")) << run.Err;
+        const std::string warning = "yfs-updater --console: warning: " + c.Warning + "\n";
+        EXPECT_EQ(Has(run.Err, warning), !c.Warning.empty()) << run.Err;
+        // The window's log says it in one line when the flash stays unconfirmed.
+        EXPECT_EQ(Has(run.Err, "\nlog: " + c.Warning + "\n"), c.Outcome == "unconfirmed") << run.Err;
+        const nlohmann::json summary = nlohmann::json::parse(run.Out, nullptr, false);
+        ASSERT_TRUE(summary.is_object()) << run.Out;
+        EXPECT_EQ(summary.value("outcome", ""), c.Outcome);
+        EXPECT_EQ(summary.value("exitCode", -1), c.ExitCode);
+        EXPECT_EQ(summary.value("verified", !c.Verify), c.Verify);
+        EXPECT_EQ(summary.value("revisionAfter", ""), c.RevisionAfter);
+        EXPECT_EQ(summary.value("failure", nlohmann::json()),
+                  c.Outcome == "unconfirmed" ? nlohmann::json(c.Warning) : nlohmann::json());
+        const std::vector<nlohmann::json> history = History();
+        ASSERT_EQ(history.size(), 1u);
+        EXPECT_EQ(history[0].value("outcome", ""), c.Outcome);
+        EXPECT_EQ(history[0].value("revisionAfter", ""), c.RevisionAfter);
+    }
+}
+
+// A flash that the second Ctrl-C stops is in the history before the program ends.
+TEST_F(ConsoleRoad, AFlashStoppedByTheSecondCtrlCIsInTheHistory)
+{
+    Updater(Container(4, CarriedImage(4, RawImage("1.08", 3, 0x40000))));
+    SDrive drive{"0:0:0", "4", 0x40000, true};
+    drive.Signals = {"5A.A0:2:INT", "5A.A0:5:INT"};
+    Drives({drive});
+    ProviderTrace();
+    const SProcessResult run = Console({"-y"});
+    EXPECT_EQ(run.ExitCode, 4) << run.Err;
+    const std::vector<nlohmann::json> history = History();
+    ASSERT_EQ(history.size(), 1u);
+    const nlohmann::json& h = history[0];
+    EXPECT_EQ(h.value("outcome", ""), "interrupted during the flash");
+    EXPECT_EQ(h.value("verified", true), false);
+    EXPECT_EQ(h["drive"].value("model", ""), Model);
+    EXPECT_EQ(h["drive"].value("revisionBefore", ""), "1.07");
+    EXPECT_EQ(h["firmware"].value("revision", ""), "1.08");
+    EXPECT_EQ(h.value("revisionAfter", "-"), "");
+    // Nothing more went to the drive after the commit the second Ctrl-C came with: the history
+    // took the model from what the run already knew.
+    const std::vector<std::string> received = ProviderCommands();
+    const auto commit = std::find_if(received.rbegin(), received.rend(),
+                                     [](const std::string& cdb) { return cdb.starts_with("5A "); });
+    ASSERT_NE(commit, received.rend());
+    EXPECT_TRUE(std::none_of(received.rbegin(), commit, [](const std::string& cdb) { return cdb.starts_with("12 "); }));
 }
 
 }  // namespace
