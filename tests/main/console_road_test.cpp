@@ -169,6 +169,7 @@ protected:
             ini += "[drive]\naddress=" + d.Address + "\ndisc=0\n";
             if (d.FlashType.empty()) {
                 ini += "vendor=PIONEER\nproduct=DVD-RW  DVR-110D\nrevision=1.41\n";
+                for (const std::string& key : d.Keys) ini += key + "\n";
                 continue;
             }
             const std::string old = "old" + std::to_string(i) + ".bin";
@@ -312,7 +313,7 @@ TEST_P(ConsoleRoadFamily, FlashesTheDriveAndAFailedWriteEndsInItsFailureText)
     EXPECT_TRUE(Has(run.Out, "\nstart: drive 0\n")) << run.Out;
     EXPECT_TRUE(Has(run.Out, "\nlog: All Complete!\n")) << run.Out;
     EXPECT_EQ(Has(run.Out, "\nlog: Verification finished\n"), !cvt) << run.Out;
-    EXPECT_TRUE(Has(run.Out, "\nquestion: Check: After flashing, the system must be restarted.\\x0AClick Yes to "
+    EXPECT_TRUE(Has(run.Out, "\nquestion: Check: After flashing, the system must be restarted.\nClick Yes to "
                              "reboot your system. -> No\n"))
         << run.Out;
     EXPECT_TRUE(run.Out.ends_with("\noutcome: complete\n")) << run.Out;
@@ -1034,6 +1035,38 @@ TEST_F(ConsoleRoad, AFlashStoppedByTheSecondCtrlCIsInTheHistory)
                                      [](const std::string& cdb) { return cdb.starts_with("5A "); });
     ASSERT_NE(commit, received.rend());
     EXPECT_TRUE(std::none_of(received.rbegin(), commit, [](const std::string& cdb) { return cdb.starts_with("12 "); }));
+}
+
+// A drive's texts reach the terminal with every control character escaped, the C1 controls (as
+// UTF-8 or as raw bytes) and malformed UTF-8 too; paths print as the system writes them, a
+// backslash in a folder's name included.
+TEST_F(ConsoleRoad, DriveTextsAreEscapedAndPathsPrintAsTheSystemWritesThem)
+{
+    Updater(Container(4, CarriedImage(4, RawImage("1.08", 3, 0x40000))));
+    SDrive other{"0:0:0", "", 0};
+    other.Keys = {"product=DVD\xC2\x9B" "2J\x9B" "K\xE2(DVR"};
+    Drives({other, {"0:1:0", "4", 0x40000, true}});
+    const fs::path odd = dir_ / "odd\\folder";
+    fs::copy(app_, odd, fs::copy_options::recursive);
+
+    const SProcessResult drives = RunProcess({(odd / "yfs-tool").string(), "drives"});
+    EXPECT_EQ(drives.ExitCode, 0) << drives.Err;
+    EXPECT_TRUE(Has(drives.Out, "0: model=\"PIONEER DVD\\xC2\\x9B2J\\x9BK\\xE2(DVR  \"")) << drives.Out;
+    EXPECT_TRUE(Has(drives.Out, " provider=WNASPI32.DLL " + (odd / "WNASPI32.DLL").string() + " ")) << drives.Out;
+    EXPECT_EQ(drives.Out.find('\x9B'), std::string::npos);
+
+    const std::string backup = (odd / "backup.bin").string();
+    const SProcessResult run =
+        RunProcess({"/usr/bin/env", std::string("LD_PRELOAD=") + INSTANT_SLEEP_PATH,
+                    "ASAN_OPTIONS=verify_asan_link_order=0", (odd / "yfs-updater").string(), "--console", "-y",
+                    "--backup", backup});
+    EXPECT_EQ(run.ExitCode, 0) << run.Out << run.Err;
+    EXPECT_TRUE(Has(run.Out, "\nplan: backup of the current firmware to " + backup + "\n")) << run.Out;
+    EXPECT_TRUE(Has(run.Out, "\nbackup: 262144 bytes of the drive's flash written to " + backup + "\n")) << run.Out;
+
+    const SProcessResult history = RunProcess({YFS_TOOL_PATH, "history"});
+    EXPECT_EQ(history.ExitCode, 0) << history.Err;
+    EXPECT_TRUE(Has(history.Out, "  " + (odd / "yfs-updater").string() + " yfs-updater ")) << history.Out;
 }
 
 }  // namespace

@@ -129,9 +129,9 @@ bool TConsoleUpdate::Confirm()
 {
     TMainForm& form = *form_;
     const auto drive = static_cast<EDriveIndex>(*summary_.DriveIndex);
-    const std::string model = EscapeSettingText(ReadDriveModelName(drive));
-    const std::string before = EscapeSettingText(form.LastRun.RevisionBefore);
-    const std::string after = EscapeSettingText(form.FirmwareRevision());
+    const std::string model = EscapeTerminalLine(ReadDriveModelName(drive));
+    const std::string before = EscapeTerminalLine(form.LastRun.RevisionBefore);
+    const std::string after = EscapeTerminalLine(form.FirmwareRevision());
     summary_.RevisionBefore = form.LastRun.RevisionBefore;
     std::vector<std::string> plan = {
         "plan: drive " + std::to_string(drive) + ": " + model,
@@ -190,7 +190,7 @@ bool TConsoleUpdate::TakeBackup()
 void TConsoleUpdate::Complain(const std::string& text) const
 {
     // Failure texts carry what drives and files said: no control byte reaches the terminal.
-    std::fprintf(io_.Err, "%s: %s\n", Name, EscapeSettingText(text).c_str());
+    std::fprintf(io_.Err, "%s: %s\n", Name, EscapeTerminalLine(text).c_str());
     std::fflush(io_.Err);
 }
 
@@ -398,7 +398,7 @@ int TConsoleUpdate::Run()
     if (record.Restart == ERestartOutcome::Failed) Complain(RestartFailedText);
     if (record.WriteSent) {
         summary_.RevisionAfter = record.RevisionAfter;
-        view_.Say("revision: " + EscapeSettingText(record.RevisionBefore) + " -> " + EscapeSettingText(record.RevisionAfter));
+        view_.Say("revision: " + EscapeTerminalLine(record.RevisionBefore) + " -> " + EscapeTerminalLine(record.RevisionAfter));
     }
     if (stopped_ || interrupt_.StopBeforeFlash()) return Stopped();
     if (unconfirmed_) {

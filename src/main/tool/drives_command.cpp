@@ -69,10 +69,10 @@ int RunDrives(bool json)
     for (const auto& d : drives)
         std::printf("%u: model=\"%s\" revision=\"%s\" vendor-info=\"%s\" hardware-id=\"%s\" tray=%s medium=%s\n"
                     "   provider=%s device=%s\n",
-                    d.Index, EscapeSettingText(d.Model).c_str(), EscapeSettingText(d.Revision).c_str(),
-                    EscapeSettingText(d.VendorInfo).c_str(), EscapeSettingText(d.HardwareId).c_str(),
+                    d.Index, EscapeTerminalLine(d.Model).c_str(), EscapeTerminalLine(d.Revision).c_str(),
+                    EscapeTerminalLine(d.VendorInfo).c_str(), EscapeTerminalLine(d.HardwareId).c_str(),
                     d.TrayOpen ? "open" : "closed", d.MediumPresent ? "present" : "absent",
-                    EscapeSettingText(d.Provider).c_str(), EscapeSettingText(d.Device).c_str());
+                    EscapeTerminalLine(d.Provider).c_str(), EscapeTerminalLine(d.Device).c_str());
     return ExplainRefusedDrive(*transport);
 }
 

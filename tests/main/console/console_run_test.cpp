@@ -374,7 +374,7 @@ TEST_P(ConsoleYes, AnswersTheQuestionsButTheRestartNeedsItsOwnSwitch)
     const std::string out = Out.Text();
     EXPECT_NE(out.find("question: Check: Please remove your disc from the tray and click OK to continue ! -> OK\n"),
               std::string::npos);
-    EXPECT_NE(out.find(std::string("question: Check: After flashing, the system must be restarted.\\x0AClick Yes to "
+    EXPECT_NE(out.find(std::string("question: Check: After flashing, the system must be restarted.\nClick Yes to "
                                    "reboot your system. -> ") + (restart ? "Yes\n" : "No\n")),
               std::string::npos)
         << out;
