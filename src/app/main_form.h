@@ -169,6 +169,9 @@ public:
     // once the firmware has passed its family's pre-flight check: false ends the run as
     // cancelled. The window sets none.
     std::function<bool()> ConfirmUpdate;
+    // Asked once the window holds its locks, before the first drive command: false ends the
+    // start-up there, without a window (the front end has said why). The window sets none.
+    std::function<bool()> StartingWithDrives;
     // Told as each stage of the flash begins (writing, waiting, reading back, comparing).
     std::function<void(EFlashPhase)> FlashPhaseChanged;
     // A warning beside the window's own texts (a history that cannot be written); none: standard
@@ -236,6 +239,7 @@ private:
     std::function<SParameter()> loadParameters_;
     TPayloadSource payload_;
     platform::TSingleInstanceLock instanceLock_;
+    platform::TSingleInstanceLock driveLock_;
 };
 
 // The questions of the update run, each a warning box titled "Check" without an owner window.

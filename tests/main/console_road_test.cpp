@@ -9,15 +9,20 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -1067,6 +1072,164 @@ TEST_F(ConsoleRoad, DriveTextsAreEscapedAndPathsPrintAsTheSystemWritesThem)
     const SProcessResult history = RunProcess({YFS_TOOL_PATH, "history"});
     EXPECT_EQ(history.ExitCode, 0) << history.Err;
     EXPECT_TRUE(Has(history.Out, "  " + (odd / "yfs-updater").string() + " yfs-updater ")) << history.Out;
+}
+
+// Whether process `pid` holds a flock on the file `path`, as /proc/locks tells (read only, so the
+// look never takes the lock from the process).
+bool HoldsFlock(int pid, const fs::path& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return false;
+    std::ifstream locks("/proc/locks");
+    const std::string inode = ":" + std::to_string(st.st_ino) + " ";
+    for (std::string line; std::getline(locks, line);)
+        if (Has(line, "FLOCK") && Has(line, " " + std::to_string(pid) + " ") && Has(line, inode)) return true;
+    return false;
+}
+
+// Every program takes the one lock of the drives before its first drive command, whatever its
+// title: while an update holds it (here held at the opening of its command trace, a FIFO, which
+// comes after the locks and before the first command), yfs-tool and an updater of another title
+// refuse, and the drive receives no command of theirs.
+TEST_F(ConsoleRoad, WhileAnUpdateHoldsTheDrivesNoOtherProgramSendsThemACommand)
+{
+    Updater(Container(4, CarriedImage(4, RawImage("1.08", 3, 0x40000))));
+    Drives({{"0:0:0", "4", 0x40000, true}});
+    ProviderTrace();
+    fs::copy_file(app_ / "yfs-updater", app_ / "other-updater");
+    const fs::path fifo = dir_ / "trace.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+
+    SProcessResult update;
+    std::atomic<bool> ended{false};
+    std::thread running([&] {
+        update = Console({"-y", "--trace", fifo.string()});
+        ended = true;
+    });
+    // Reads the trace until the updater has ended, whatever the test found meanwhile.
+    std::string trace;
+    auto readTheTraceToTheEnd = [&] {
+        while (!ended) {
+            const int fd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            char buffer[4096];
+            for (ssize_t got; fd >= 0 && (got = ::read(fd, buffer, sizeof buffer)) != 0;) {
+                if (got > 0) trace.append(buffer, static_cast<std::size_t>(got));
+                if (got < 0 && ended) break;
+                if (got < 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            if (fd >= 0) ::close(fd);
+        }
+        running.join();
+    };
+    // Once the updater holds the lock of the drives it waits at its trace for a reader.
+    const fs::path lock = dir_ / "runtime" / "yfs drives in use.busy";
+    bool held = false;
+    for (int wait = 0; wait < 4000 && !held && !ended; ++wait) {
+        for (const auto& entry : fs::directory_iterator("/proc")) {
+            const std::string name = entry.path().filename().string();
+            if (name.find_first_not_of("0123456789") == std::string::npos && HoldsFlock(std::stoi(name), lock)) {
+                held = true;
+                break;
+            }
+        }
+        if (!held) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (!held) {
+        readTheTraceToTheEnd();
+        FAIL() << "the updater never took the lock of the drives: " << update.Err;
+    }
+
+    const std::string refused = "the drives are in use by another yfs-updater or yfs-tool (an update may be running): "
+                                "nothing was sent to any drive; try again when it has ended\n";
+    const SProcessResult drives = RunProcess({(app_ / "yfs-tool").string(), "drives"});
+    EXPECT_EQ(drives.ExitCode, 1);
+    EXPECT_EQ(drives.Err, "yfs-tool drives: " + refused);
+    const SProcessResult status = RunProcess({(app_ / "yfs-tool").string(), "drive", "0", "status"});
+    EXPECT_EQ(status.ExitCode, 1);
+    EXPECT_EQ(status.Err, "yfs-tool drive: " + refused);
+    const SProcessResult other =
+        RunProcess({"/usr/bin/env", std::string("LD_PRELOAD=") + INSTANT_SLEEP_PATH,
+                    "ASAN_OPTIONS=verify_asan_link_order=0", (app_ / "other-updater").string(), "--console", "-y"});
+    EXPECT_EQ(other.ExitCode, 1);
+    EXPECT_TRUE(other.Err.starts_with("other-updater: " + refused)) << other.Err;
+    EXPECT_TRUE(ProviderCommands().empty());
+
+    // The update goes on once its trace is read, and flashes.
+    readTheTraceToTheEnd();
+    EXPECT_EQ(update.ExitCode, 0) << update.Out << update.Err;
+    EXPECT_TRUE(trace.starts_with("12 ")) << trace;
+    EXPECT_EQ(Revisions(), std::vector<std::string>{"1.08"});
+}
+
+// The command trace is made only once the updater holds its locks (a refused second start leaves
+// the running one's trace as it is), and never through a link at its path.
+TEST_F(ConsoleRoad, TheTraceIsMadeAfterTheLockAndNeverThroughALink)
+{
+    Updater(Container(4, CarriedImage(4, RawImage("1.08", 3, 0x40000))));
+    Drives({{"0:0:0", "4", 0x40000, true}});
+    const fs::path trace = dir_ / "trace.txt";
+    std::ofstream(trace) << "the running update's trace\n";
+    const int held = ::open((dir_ / "runtime" / "yfs-updater.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    const SProcessResult second = Console({"-y", "--trace", trace.string()});
+    ::close(held);
+    EXPECT_EQ(second.ExitCode, 1) << second.Err;
+    std::ifstream kept(trace);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>()),
+              "the running update's trace\n");
+
+    const fs::path elsewhere = dir_ / "elsewhere.txt";
+    std::ofstream(elsewhere) << "someone else's file\n";
+    const fs::path link = dir_ / "linked-trace.txt";
+    fs::create_symlink(elsewhere, link);
+    const SProcessResult linked = Console({"-y", "--trace", link.string()});
+    EXPECT_EQ(linked.ExitCode, 1);
+    EXPECT_EQ(linked.Err, "yfs-updater --console: cannot write the command trace \"" + link.string() +
+                              "\": it is a symbolic link\n");
+    std::ifstream other(elsewhere);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(other)), std::istreambuf_iterator<char>()),
+              "someone else's file\n");
+    EXPECT_FALSE(fs::exists(FlashFile(0)));
+}
+
+// The history is written only into a regular file at its path: a FIFO there (without a reader,
+// which would hold the run for ever) or a link is a warning, and nothing is written elsewhere.
+TEST_F(ConsoleRoad, TheHistoryIsWrittenOnlyIntoARegularFile)
+{
+    Updater(Container(4, CarriedImage(4, RawImage("1.08", 3, 0x40000))));
+    const fs::path folder = dir_ / "state" / "yfs-updater";
+    const fs::path history = folder / "history.jsonl";
+    const fs::path elsewhere = dir_ / "elsewhere.jsonl";
+    struct SCase {
+        const char* What;
+        std::function<void()> Place;
+        std::string Why;
+    };
+    const SCase cases[] = {
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(history.c_str(), 0600), 0); }, "it is a FIFO"},
+        {"a link to a file", [&] { std::ofstream(elsewhere) << "kept\n"; fs::create_symlink(elsewhere, history); },
+         "it is a symbolic link"},
+        {"a link to nothing", [&] { fs::create_symlink(elsewhere, history); }, "it is a symbolic link"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        fs::remove_all(dir_ / "state");
+        fs::remove(elsewhere);
+        fs::create_directories(folder);
+        c.Place();
+        Drives({{"0:0:0", "4", 0x40000, true}});
+        const SProcessResult run = Console({"-y"});
+        EXPECT_EQ(run.ExitCode, 0) << run.Out << run.Err;
+        EXPECT_EQ(run.Err, "yfs-updater --console: warning: the update history could not be written (cannot open " +
+                               history.string() + ": " + c.Why + ")\n");
+        EXPECT_TRUE(run.Out.ends_with("\noutcome: complete\n")) << run.Out;
+        if (fs::exists(elsewhere)) {
+            std::ifstream kept(elsewhere);
+            EXPECT_EQ(std::string((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>()), "kept\n");
+        }
+    }
+    EXPECT_FALSE(fs::exists(elsewhere));
 }
 
 }  // namespace

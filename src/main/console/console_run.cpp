@@ -47,7 +47,8 @@ bool IsYesNo(const ui::SShownBox& box)
 // the run has said so far.
 class TConsoleUpdate {
 public:
-    TConsoleUpdate(const SConsoleOptions& options, const SConsoleProgram& program, const SConsoleIo& io)
+    TConsoleUpdate(const SConsoleOptions& options, const SConsoleProgram& program, const SConsoleIo& io,
+                   std::function<bool()> beforeTheDrives)
         : options_(options),
           io_(io),
           carriesFirmware_(program.CarriesFirmware),
@@ -67,6 +68,11 @@ public:
         form_->FlashPhaseChanged = [this](EFlashPhase phase) { view_.SetPhase(PhaseName(phase)); };
         form_->Warn = [this](const std::string& text) { Complain("warning: " + text); };
         form_->UpdaterVersionLine = program.VersionLine;
+        if (beforeTheDrives)
+            form_->StartingWithDrives = [this, before = std::move(beforeTheDrives)] {
+                startRefused_ = !before();
+                return !startRefused_;
+            };
     }
 
     ~TConsoleUpdate()
@@ -109,6 +115,7 @@ private:
     bool restartFirstDeclined_ = false;  // -y without --restart, asked to restart before the flash
     bool unconfirmed_ = false;           // no -y and no terminal to confirm the flash on
     bool declined_ = false;              // the flash was not confirmed
+    bool startRefused_ = false;          // what was to be ready before the drives was not (it said why)
     std::optional<std::string> backupFailure_;
 };
 
@@ -319,6 +326,10 @@ int TConsoleUpdate::Run()
 {
     TMainForm& form = *form_;
     form.FormCreate();
+    if (startRefused_) {
+        form.FormClose();
+        return ExitFailed;
+    }
     if (!application_.ShowMainForm || application_.Terminated) {
         // A refused lock has said why on standard error.
         std::string reason = platform::LastLockRefusal();
@@ -453,17 +464,23 @@ int TConsoleUpdate::Run()
 
 int RunUpdate(const SConsoleOptions& options, const SConsoleProgram& program, const SConsoleIo& io)
 {
+    // The trace is made once the window holds its locks, before the first drive command: a second
+    // start that is refused leaves the running one's trace as it is.
     std::unique_ptr<TCommandTraceFile> trace;
     std::function<void(const SCommandRecord&)> observer;
+    std::function<bool()> openTrace;
     if (options.Trace) {
-        std::string error;
-        trace = TCommandTraceFile::Create(*options.Trace, error);
-        if (!trace) {
-            std::fprintf(io.Err, "%s: cannot write the command trace \"%s\": %s\n", Name, options.Trace->c_str(),
-                         error.c_str());
-            return ExitFailed;
-        }
-        observer = [file = trace.get()](const SCommandRecord& record) { file->Write(record); };
+        observer = [&trace](const SCommandRecord& record) {
+            if (trace) trace->Write(record);
+        };
+        openTrace = [&trace, &options, &io] {
+            std::string error;
+            trace = TCommandTraceFile::Create(*options.Trace, error);
+            if (!trace)
+                std::fprintf(io.Err, "%s: cannot write the command trace \"%s\": %s\n", Name, options.Trace->c_str(),
+                             error.c_str());
+            return trace != nullptr;
+        };
     }
     // The transport's messages go where the run's lines go: standard output holds nothing but
     // the summary under --json.
@@ -471,7 +488,7 @@ int RunUpdate(const SConsoleOptions& options, const SConsoleProgram& program, co
     if (program.OpenDrives) drives = program.OpenDrives(options.Json ? io.Err : io.Out, observer);
     int code = 0;
     {
-        TConsoleUpdate update(options, program, io);
+        TConsoleUpdate update(options, program, io, openTrace);
         code = update.Run();
     }
     drives.reset();

@@ -18,6 +18,7 @@
 #include "config/settings_view.h"
 #include "flash/flash_backup.h"
 #include "main/tool/commands.h"
+#include "platform/single_instance.h"
 #include "main/tool/tool_io.h"
 
 namespace yfs::tool {
@@ -47,6 +48,8 @@ int ExplainRefusedDrive(const TAtapiImp& transport)
 
 int RunDrives(bool json)
 {
+    platform::TSingleInstanceLock drivesLock;
+    if (!drivesLock.AcquireDrives("yfs-tool drives")) return 1;
     auto transport = OpenTransport(json);
     TScopedAtapiTransport use(*transport);
     const auto drives = ListDrives();
@@ -231,6 +234,8 @@ int RunDriveActions(const SDriveOptions& o, TCommandTraceFile* trace);
 
 int RunDriveAction(const SDriveOptions& o)
 {
+    platform::TSingleInstanceLock drivesLock;
+    if (!drivesLock.AcquireDrives("yfs-tool drive")) return 1;
     std::unique_ptr<TCommandTraceFile> trace;
     if (!o.Trace.empty()) {
         std::string error;
