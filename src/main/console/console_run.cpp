@@ -1,6 +1,7 @@
 #include "main/console/console_run.h"
 
 #include <algorithm>
+#include <exception>
 #include <optional>
 
 #include "app/check_firmware.h"
@@ -400,7 +401,15 @@ int TConsoleUpdate::Run()
     form.EraseUnusedBlocks = !options_.KeepUnusedBlocks;
 
     view_.Say("start: drive " + std::to_string(*summary_.DriveIndex));
-    form.BitBtn2.Click();
+    try {
+        form.BitBtn2.Click();
+    } catch (const std::exception& error) {
+        // The window is usable again; what the run did is unknown, so it is no success.
+        view_.ClearProgressLine();
+        const std::string text = std::string("the update stopped on an error of this program: ") + error.what();
+        Complain(text);
+        return Finish(ExitFailed, "stopped by an error", text);
+    }
 
     const SUpdateRunRecord& record = form.LastRun;
     const EUpdateOutcome outcome = record.Outcome;

@@ -20,7 +20,9 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -315,6 +317,28 @@ TEST_F(ConsoleRun, WithNoTerminalTheRestartIsNeverDoneUnasked)
     EXPECT_TRUE(Flashed(drive));
     EXPECT_EQ(Restarter.Restarts, 0);
     EXPECT_NE(Out.Text().find("Click Yes to reboot your system. -> No\n"), std::string::npos) << Out.Text();
+}
+
+// An error that escapes the run (here the transport's, at the first write) is a failure with its
+// reason, never a success.
+TEST_F(ConsoleRun, AnErrorThatEscapesTheRunIsAFailure)
+{
+    // A drive without a flash of its own: its vendor commands come to the handler.
+    sim::TSimDrive& drive = AddDrive();
+    drive.VendorHardwareId = "A3";
+    drive.Revision = "1.07";
+    drive.DiscInTray = false;
+    drive.VendorHandler = [](const std::uint8_t* cdb, std::uint8_t*, std::uint32_t,
+                             sim::EDataDirection) -> std::optional<sim::SCommandOutcome> {
+        if (cdb[0] == 0x5A && cdb[5] == 0xA0) throw std::runtime_error("no reply buffer");
+        return std::nullopt;
+    };
+    EXPECT_EQ(Run({"-y", "--json"}, NoTerminal()), ExitFailed);
+    const std::string text = "the update stopped on an error of this program: no reply buffer";
+    EXPECT_NE(Err.Text().find("\nyfs-updater --console: " + text + "\n"), std::string::npos) << Err.Text();
+    EXPECT_NE(Out.Text().find("\"outcome\":\"stopped by an error\""), std::string::npos) << Out.Text();
+    EXPECT_NE(Out.Text().find("\"failure\":\"" + text + "\""), std::string::npos) << Out.Text();
+    EXPECT_EQ(drive.FirmwareStarts, 0);
 }
 
 // A box with OK alone is a message, not a question: with no terminal and no -y it is printed and
