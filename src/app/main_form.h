@@ -3,6 +3,7 @@
 // application state the other subsystems share with it.
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -185,6 +186,9 @@ public:
     // A flash a front end stops before its end (the console's second Ctrl-C): recorded as
     // interrupted, in the history too, without another command to the drive.
     void RecordInterruptedFlash(const std::string& failure);
+    // The history line of a flash cut short, without touching the run's record: for the system's
+    // thread when the system ends the program during the flash.
+    void WriteInterruptedFlashHistory();
     std::string FlashFamilyName() const;
 
 private:
@@ -218,7 +222,7 @@ private:
     void RecordTheRun(const SUpdateEnd& end);
     void ReadTheDriveAgain();
     void CheckTheRevisionAfter();
-    void WriteTheHistory(const std::string& driveModel);
+    void WriteTheHistory(const std::string& driveModel, EUpdateOutcome outcome);
     std::optional<SUpdateEnd> CheckBeforeTheDrive();
     std::optional<SUpdateEnd> SettleAutoInsertNotification(SUpdateRun& run);
     std::optional<SUpdateEnd> PrepareTheDrive();
@@ -240,6 +244,8 @@ private:
     TPayloadSource payload_;
     platform::TSingleInstanceLock instanceLock_;
     platform::TSingleInstanceLock driveLock_;
+    // Whether this run's line is in the update history.
+    std::atomic<bool> historyWritten_{false};
 };
 
 // The questions of the update run, each a warning box titled "Check" without an owner window.

@@ -46,7 +46,7 @@ void TMainForm::RecordTheRun(const SUpdateEnd& end)
     if (!LastRun.WriteSent) return;
     ReadTheDriveAgain();
     if (end.Outcome == EUpdateOutcome::Complete) CheckTheRevisionAfter();
-    WriteTheHistory(ReadDriveModelName(SelectedDrive()));
+    WriteTheHistory(ReadDriveModelName(SelectedDrive()), LastRun.Outcome);
 }
 
 void TMainForm::ReadTheDriveAgain()
@@ -95,13 +95,21 @@ void TMainForm::RecordInterruptedFlash(const std::string& failure)
 {
     LastRun.Outcome = EUpdateOutcome::InterruptedDuringFlash;
     LastRun.FailureText = failure;
-    // No command goes to a drive whose flash was cut short: the model as the selector shows it.
-    const std::string line = SelDevice.SelectedText();
-    WriteTheHistory(line.substr(0, 24));  // the model text: INQUIRY bytes 8-31
+    WriteInterruptedFlashHistory();
 }
 
-void TMainForm::WriteTheHistory(const std::string& driveModel)
+void TMainForm::WriteInterruptedFlashHistory()
 {
+    // No command goes to a drive whose flash was cut short: the model as the selector shows it.
+    const std::string line = SelDevice.SelectedText();
+    WriteTheHistory(line.substr(0, 24), EUpdateOutcome::InterruptedDuringFlash);  // INQUIRY bytes 8-31
+}
+
+void TMainForm::WriteTheHistory(const std::string& driveModel, EUpdateOutcome outcome)
+{
+    // One line per run: the first to write it (the end of a flash cut short may come from the
+    // system's thread while the run goes on) is the run's.
+    if (historyWritten_.exchange(true)) return;
     SUpdateRecord record;
     record.Time = UpdateRecordTime();
     record.UpdaterFile = platform::ExecutablePath();
@@ -110,7 +118,7 @@ void TMainForm::WriteTheHistory(const std::string& driveModel)
     record.RevisionBefore = LastRun.RevisionBefore;
     record.FirmwareRevision = FirmwareRevision();
     record.Family = FlashFamilyName();
-    record.Outcome = UpdateOutcomeName(LastRun.Outcome);
+    record.Outcome = UpdateOutcomeName(outcome);
     record.Verified = LastRun.Verified;
     record.RevisionAfter = LastRun.RevisionAfter;
     const std::string path = UpdateHistoryPath();

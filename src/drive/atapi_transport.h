@@ -78,7 +78,6 @@ public:
     // clear.
     const std::optional<SCommandRecord>& LastFailedCommand() const { return lastFailed_; }
     void ClearLastFailedCommand() { lastFailed_.reset(); }
-    void SetCommandObserver(std::function<void(const SCommandRecord&)> observer) { observer_ = std::move(observer); }
     void PumpMessages();
 
     int DeviceCount() const { return deviceCount_; }

@@ -34,6 +34,22 @@ int OpenRegularFileToAppend(const std::string& path, std::string& error);
 // path. None, with the reason in `error`, when it cannot.
 std::FILE* CreateFileToWrite(const std::string& path, std::string& error);
 
+// Opens `path` to read its bytes as they are: binary, not inherited, and without waiting (a FIFO
+// or a device never holds the caller up). A descriptor, or -1 with errno set.
+int OpenToRead(const std::string& path);
+
+// What stands at a path, the path itself looked at (a symbolic link is not followed).
+enum class EPathKind { Nothing, Regular, Link, Directory, Fifo, Socket, Device };
+EPathKind KindAtPath(const std::string& path);
+
+// Makes a descriptor binary (Windows opens some in text mode); nothing elsewhere.
+void MakeBinary(int descriptor);
+// Gives the file of a descriptor the mode (nothing where files have no owner, group and others);
+// 0 on success, otherwise -1 with errno set.
+int SetFileMode(int descriptor, unsigned mode);
+// Flushes a descriptor's file to the disk; 0 on success, otherwise -1 with errno set.
+int FlushToDisk(int descriptor);
+
 // The current time in UTC as "2026-12-15T16:40:00Z".
 std::string UtcTimeText();
 

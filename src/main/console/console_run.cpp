@@ -1,6 +1,7 @@
 #include "main/console/console_run.h"
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <optional>
 
@@ -40,6 +41,14 @@ const char* PhaseName(EFlashPhase phase)
     return "";
 }
 
+// The window whose flash is going on, for the last words when the system ends the program.
+std::atomic<TMainForm*> flashing{nullptr};
+
+void RecordTheFlashCutShort()
+{
+    if (TMainForm* form = flashing.load()) form->WriteInterruptedFlashHistory();
+}
+
 bool IsYesNo(const ui::SShownBox& box)
 {
     return (box.Flags & 0x0F) == ui::MB_YESNO;
@@ -62,7 +71,13 @@ public:
         form_->SetObserver(&view_);
         application_.Answer = [this](const ui::SShownBox& box) { return Answer(box); };
         application_.Shown = [this](const ui::SShownBox& box, int answer) { view_.BoxShown(box, answer); };
-        form_->MayStartFlashing = [this] { return interrupt_.BeginFlashing(); };
+        form_->MayStartFlashing = [this] {
+            if (!interrupt_.BeginFlashing()) return false;
+            // A system that ends the program during the flash still finds it in the history.
+            flashing = form_.get();
+            platform::SetLastWords(RecordTheFlashCutShort);
+            return true;
+        };
         application_.Pumped = [this] {
             if (interrupt_.FlashStopped()) StopTheFlash();
         };
@@ -79,6 +94,8 @@ public:
 
     ~TConsoleUpdate()
     {
+        platform::SetLastWords(nullptr);
+        flashing = nullptr;
         form_->SetObserver(nullptr);
     }
 
@@ -435,8 +452,11 @@ std::optional<SConsoleEnd> TConsoleUpdate::PressStart()
     } catch (const std::exception& error) {
         // The window is usable again; what the run did is unknown, so it is no success.
         view_.ClearProgressLine();
+        platform::SetLastWords(nullptr);
         return SConsoleEnd{EConsoleEnd::StoppedByError, error.what()};
     }
+    // The run has recorded itself.
+    platform::SetLastWords(nullptr);
     return std::nullopt;
 }
 

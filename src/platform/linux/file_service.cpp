@@ -81,6 +81,37 @@ std::FILE* CreateFileToWrite(const std::string& path, std::string& error)
     return file;
 }
 
+int OpenToRead(const std::string& path)
+{
+    return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+}
+
+EPathKind KindAtPath(const std::string& path)
+{
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return EPathKind::Nothing;
+    if (S_ISREG(st.st_mode)) return EPathKind::Regular;
+    if (S_ISLNK(st.st_mode)) return EPathKind::Link;
+    if (S_ISDIR(st.st_mode)) return EPathKind::Directory;
+    if (S_ISFIFO(st.st_mode)) return EPathKind::Fifo;
+    if (S_ISSOCK(st.st_mode)) return EPathKind::Socket;
+    return EPathKind::Device;
+}
+
+void MakeBinary(int)
+{
+}
+
+int SetFileMode(int descriptor, unsigned mode)
+{
+    return ::fchmod(descriptor, static_cast<mode_t>(mode));
+}
+
+int FlushToDisk(int descriptor)
+{
+    return ::fsync(descriptor);
+}
+
 std::string UtcTimeText()
 {
     const std::time_t now = std::time(nullptr);

@@ -88,6 +88,37 @@ std::FILE* CreateFileToWrite(const std::string& path, std::string& error)
     return file;
 }
 
+int OpenToRead(const std::string& path)
+{
+    // Text mode would turn CR LF into LF and end the file at a 1Ah byte.
+    return ::_open(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+}
+
+EPathKind KindAtPath(const std::string& path)
+{
+    if (IsReparsePoint(path)) return EPathKind::Link;
+    struct _stat st {};
+    if (::_stat(path.c_str(), &st) != 0) return EPathKind::Nothing;
+    if ((st.st_mode & _S_IFMT) == _S_IFREG) return EPathKind::Regular;
+    if ((st.st_mode & _S_IFMT) == _S_IFDIR) return EPathKind::Directory;
+    return EPathKind::Device;
+}
+
+void MakeBinary(int descriptor)
+{
+    ::_setmode(descriptor, _O_BINARY);
+}
+
+int SetFileMode(int, unsigned)
+{
+    return 0;  // no owner, group and others to give rights to
+}
+
+int FlushToDisk(int descriptor)
+{
+    return ::_commit(descriptor);
+}
+
 std::string UtcTimeText()
 {
     const std::time_t now = std::time(nullptr);

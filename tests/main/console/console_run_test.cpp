@@ -319,6 +319,39 @@ TEST_F(ConsoleRun, WithNoTerminalTheRestartIsNeverDoneUnasked)
     EXPECT_NE(Out.Text().find("Click Yes to reboot your system. -> No\n"), std::string::npos) << Out.Text();
 }
 
+// When the system ends the program during the flash (on Windows, the console closed: the
+// process ends a few seconds later whatever it does), the flash is in the history before that:
+// once, as interrupted, even when the run then gets to its end.
+TEST_F(ConsoleRun, AFlashTheSystemCutsShortIsInTheHistoryOnce)
+{
+    test::TTempDirectory state;
+    const char* previous = std::getenv("XDG_STATE_HOME");
+    const std::string kept = previous != nullptr ? previous : "";
+    ::setenv("XDG_STATE_HOME", state.Root().c_str(), 1);
+    sim::TSimDrive& drive = OldDrive(false);
+    int writes = 0;
+    Sim.CommandObserver = [&writes](const SCommandRecord& record) {
+        if (record.Cdb[0] == 0x5A && record.Cdb[5] == 0xA0 && ++writes == 2) platform::SayLastWords();
+    };
+    EXPECT_EQ(Run({"-y"}, NoTerminal()), ExitFlashed);
+    EXPECT_TRUE(Flashed(drive));
+    if (previous != nullptr)
+        ::setenv("XDG_STATE_HOME", kept.c_str(), 1);
+    else
+        ::unsetenv("XDG_STATE_HOME");
+    std::ifstream history(state.Root() / "yfs-updater" / "history.jsonl");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(history, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("\"outcome\":\"interrupted during the flash\""), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("\"revisionBefore\":\"1.07\""), std::string::npos) << lines[0];
+
+    // Before the flash and after the run there are no last words.
+    platform::SayLastWords();
+    std::ifstream again(state.Root() / "yfs-updater" / "history.jsonl");
+    EXPECT_EQ(std::count(std::istreambuf_iterator<char>(again), std::istreambuf_iterator<char>(), '\n'), 1);
+}
+
 // An error that escapes the run (here the transport's, at the first write) is a failure with its
 // reason, never a success.
 TEST_F(ConsoleRun, AnErrorThatEscapesTheRunIsAFailure)
