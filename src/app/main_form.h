@@ -166,6 +166,10 @@ public:
     // a front end that was told to stop (the console's Ctrl-C) answers false and the run ends as
     // cancelled. The window sets none.
     std::function<bool()> MayStartFlashing;
+    // Told true just before the first command that writes to the drive, and false once the flash
+    // and its verification are over, however they ended: meanwhile the system must not end the
+    // program (the window refuses the end of the session, the console its close button).
+    std::function<void(bool)> DriveWritingChanged;
     // Asked once per run before the first command that changes anything (the tray or a write),
     // once the firmware has passed its family's pre-flight check: false ends the run as
     // cancelled. The window sets none.
@@ -227,6 +231,8 @@ private:
     std::optional<SUpdateEnd> SettleAutoInsertNotification(SUpdateRun& run);
     std::optional<SUpdateEnd> PrepareTheDrive();
     void CloseTrayAndWait();
+    // The flash and its verification, told to DriveWritingChanged.
+    std::optional<SUpdateEnd> FlashAndVerify();
     std::optional<SUpdateEnd> FlashTheFirmware();
     std::optional<SUpdateEnd> VerifyTheFlash();
     void OfferAutoInsertAndRestart(const SUpdateRun& run);
@@ -235,7 +241,7 @@ private:
     void SleepRepainting(std::uint32_t ms);
     EDriveIndex SelectedDrive() const;
     bool StartupFromPayload();
-    bool ShowProviderRefusal();
+    void ShowProviderRefusal();
     void ApplySettings(const SParameter& settings);
     void SetCaptionFromSettings(const SMainParameter& main);
     void AddNoticeLines();

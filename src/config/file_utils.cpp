@@ -12,6 +12,7 @@
 
 #include "config/text_lines.h"
 #include "platform/file_service.h"
+#include "platform/file_names.h"
 
 namespace yfs {
 
@@ -22,7 +23,7 @@ namespace {
 bool ReplaceFile(const std::string& from, const std::string& to)
 {
     std::error_code error;
-    std::filesystem::rename(from, to, error);
+    std::filesystem::rename(platform::PathFromUtf8(from), platform::PathFromUtf8(to), error);
     if (!error) return true;
     errno = error.category() == std::generic_category() ? error.value() : EIO;
     return false;
@@ -31,7 +32,7 @@ bool ReplaceFile(const std::string& from, const std::string& to)
 // Opens a regular file for binary reading. A directory opens on some platforms but is no file.
 std::FILE* OpenForReading(const std::string& path)
 {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = platform::OpenFile(path, "rb");
     if (file == nullptr) return nullptr;
     struct stat info {};
     if (fstat(fileno(file), &info) != 0 || S_ISDIR(info.st_mode)) {
@@ -108,13 +109,13 @@ std::string WriteFileAtomically(const std::string& path, const std::uint8_t* dat
         return path + ": refusing to replace it: it is " + what + ", not a regular file";
     }
     std::string temp = path + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
+    const int fd = platform::MakeTemporaryFile(temp);
     if (fd < 0) return path + ": cannot create a temporary file beside it: " + std::strerror(errno);
     platform::MakeBinary(fd);
     auto fail = [&](const char* what) {
         const std::string error = path + ": " + what + ": " + std::strerror(errno);
         ::close(fd);
-        ::unlink(temp.c_str());
+        platform::RemoveFile(temp);
         return error;
     };
     std::size_t done = 0;
@@ -128,12 +129,12 @@ std::string WriteFileAtomically(const std::string& path, const std::uint8_t* dat
     if (platform::FlushToDisk(fd) != 0) return fail("sync failed");
     if (::close(fd) != 0) {
         const std::string error = path + ": close failed: " + std::strerror(errno);
-        ::unlink(temp.c_str());
+        platform::RemoveFile(temp);
         return error;
     }
     if (!ReplaceFile(temp, path)) {
         const std::string error = path + ": cannot replace: " + std::strerror(errno);
-        ::unlink(temp.c_str());
+        platform::RemoveFile(temp);
         return error;
     }
     return {};

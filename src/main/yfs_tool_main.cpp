@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include "main/tool/commands.h"
+#include "platform/file_names.h"
 
 int main(int argc, char** argv)
 {
@@ -18,6 +19,8 @@ int main(int argc, char** argv)
     yfs::tool::AddMakeImageCommand(app, exitCode);
     yfs::tool::AddDrivesCommand(app, exitCode);
     yfs::tool::AddHistoryCommand(app, exitCode);
-    CLI11_PARSE(app, argc, argv);
+    // File names on the command line in any language.
+    yfs::platform::TUtf8Arguments arguments(argc, argv);
+    CLI11_PARSE(app, arguments.Count(), arguments.Values());
     return exitCode;
 }

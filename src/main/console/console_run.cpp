@@ -78,6 +78,8 @@ public:
             platform::SetLastWords(RecordTheFlashCutShort);
             return true;
         };
+        // The console window cannot be closed while the drive is written.
+        form_->DriveWritingChanged = [](bool writing) { platform::EnableConsoleClose(!writing); };
         application_.Pumped = [this] {
             if (interrupt_.FlashStopped()) StopTheFlash();
         };

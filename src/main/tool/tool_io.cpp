@@ -44,7 +44,7 @@ bool IsSameFile(const std::string& a, const std::string& b)
     // The file system's own identity of each file: device and inode on Linux, the volume and the
     // file index on Windows, whose stat reports no inode.
     std::error_code error;
-    return std::filesystem::equivalent(a, b, error) && !error;
+    return std::filesystem::equivalent(platform::PathFromUtf8(a), platform::PathFromUtf8(b), error) && !error;
 }
 
 std::string BytesToUtf8(const std::string& bytes)

@@ -1,8 +1,10 @@
-// Files and folders on Windows: a reparse point (a symbolic link or junction) at the path is
-// refused, the file is opened in binary mode and not inherited, and its type is checked on the
-// opened descriptor.
+// Files and folders on Windows, named through the wide-character calls: a reparse point (a
+// symbolic link or junction) at the path is refused, the file is opened in binary mode and not
+// inherited, and its type is checked on the opened descriptor.
 
 #include "platform/file_service.h"
+#include "platform/file_names.h"
+#include "platform/wide_text.h"
 
 #include <windows.h>
 #include <direct.h>
@@ -22,7 +24,7 @@ namespace {
 
 bool IsReparsePoint(const std::string& path)
 {
-    const DWORD attributes = ::GetFileAttributesA(path.c_str());
+    const DWORD attributes = ::GetFileAttributesW(WideFromUtf8(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
@@ -51,7 +53,7 @@ bool MakeFolder(const std::string& folder, std::string& error)
 {
     // A drive ("C:") is there or not; it is never made.
     if (folder.size() == 2 && folder[1] == ':') return true;
-    if (::_mkdir(folder.c_str()) == 0 || errno == EEXIST) return true;
+    if (::_wmkdir(WideFromUtf8(folder).c_str()) == 0 || errno == EEXIST) return true;
     error = std::strerror(errno);
     return false;
 }
@@ -62,8 +64,8 @@ int OpenRegularFileToAppend(const std::string& path, std::string& error)
         error = "it is a symbolic link";
         return -1;
     }
-    const int fd = ::_open(path.c_str(), _O_WRONLY | _O_APPEND | _O_CREAT | _O_BINARY | _O_NOINHERIT,
-                           _S_IREAD | _S_IWRITE);
+    const int fd = OpenFileDescriptor(path, _O_WRONLY | _O_APPEND | _O_CREAT | _O_BINARY | _O_NOINHERIT,
+                                      _S_IREAD | _S_IWRITE);
     if (fd < 0) {
         error = std::strerror(errno);
         return -1;
@@ -83,7 +85,7 @@ std::FILE* CreateFileToWrite(const std::string& path, std::string& error)
         error = "it is a symbolic link";
         return nullptr;
     }
-    std::FILE* file = std::fopen(path.c_str(), "wbN");
+    std::FILE* file = OpenFile(path, "wbN");
     if (file == nullptr) error = std::strerror(errno);
     return file;
 }
@@ -91,14 +93,14 @@ std::FILE* CreateFileToWrite(const std::string& path, std::string& error)
 int OpenToRead(const std::string& path)
 {
     // Text mode would turn CR LF into LF and end the file at a 1Ah byte.
-    return ::_open(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+    return OpenFileDescriptor(path, _O_RDONLY | _O_BINARY | _O_NOINHERIT);
 }
 
 EPathKind KindAtPath(const std::string& path)
 {
     if (IsReparsePoint(path)) return EPathKind::Link;
     struct _stat st {};
-    if (::_stat(path.c_str(), &st) != 0) return EPathKind::Nothing;
+    if (::_wstat(WideFromUtf8(path).c_str(), &st) != 0) return EPathKind::Nothing;
     if ((st.st_mode & _S_IFMT) == _S_IFREG) return EPathKind::Regular;
     if ((st.st_mode & _S_IFMT) == _S_IFDIR) return EPathKind::Directory;
     return EPathKind::Device;

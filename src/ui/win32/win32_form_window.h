@@ -41,6 +41,10 @@ public:
     void SyncMenu();
     // Shows the window centred on the screen's work area.
     void Show();
+    // While blocked, the window refuses the end of the session (logging off, shutting down,
+    // restarting) and the system shows `reason` beside it; once unblocked it lets the session end.
+    void BlockEndOfSession(bool blocked, const std::string& reason);
+    bool EndOfSessionBlocked() const { return endOfSessionBlocked_; }
 
     // Runs when the user closes the window (not while the form is disabled).
     std::function<void()> OnClose;
@@ -71,6 +75,7 @@ private:
     std::map<HWND__*, TControl*> controls_;
     std::vector<TControl*> byId_;
     std::map<std::string, HFONT__*> fonts_;
+    bool endOfSessionBlocked_ = false;
 };
 
 }  // namespace yfs::ui
