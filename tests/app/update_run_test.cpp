@@ -268,7 +268,7 @@ TEST_F(UpdateRun, TheSessionMayNotEndFromTheFirstWriteToTheEndOfVerification)
     };
     Start(form);
     EXPECT_EQ(told, (std::vector<std::string>{"writing writes 0 tray moves 2", "done writes 4 tray moves 2 verified"}));
-    EXPECT_EQ(form.LastUpdateOutcome, TMainForm::EUpdateOutcome::Complete);
+    EXPECT_EQ(form.LastRun.Outcome, TMainForm::EUpdateOutcome::Complete);
 
     told.clear();
     Asked.clear();
@@ -283,7 +283,7 @@ TEST_F(UpdateRun, TheSessionMayNotEndFromTheFirstWriteToTheEndOfVerification)
     app_.Answer = [](const ui::SShownBox&) { return ui::IDCANCEL; };
     Start(form);
     EXPECT_TRUE(told.empty()) << told.front();
-    EXPECT_EQ(form.LastUpdateOutcome, TMainForm::EUpdateOutcome::Cancelled);
+    EXPECT_EQ(form.LastRun.Outcome, TMainForm::EUpdateOutcome::Cancelled);
 }
 
 struct SWayOut {

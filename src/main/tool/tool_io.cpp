@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/file_names.h"
 #include "platform/file_service.h"
 
 namespace yfs::tool {
