@@ -83,5 +83,18 @@ while IFS= read -r -d '' file; do
   done < <(grep -n '^[[:space:]]*#[[:space:]]*include' "$file" || true)
 done < <(find "$src" -type f \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z)
 
+# Code that differs by system lives in the platform and window layers: no other folder asks for
+# _WIN32, but for the export macro of the provider plug-in.
+while IFS= read -r -d '' file; do
+  rel=${file#"$src"/}
+  case "$rel" in
+    platform/*|ui/*|sim/wnaspi32_plugin.cpp) continue ;;
+  esac
+  while IFS= read -r line; do
+    echo "$rel:${line%%:*}: _WIN32 belongs in platform/ or ui/ only"
+    status=1
+  done < <(grep -nE '^[[:space:]]*#[[:space:]]*(if|elif|ifdef|ifndef)\b.*\b_WIN32\b' "$file" || true)
+done < <(find "$src" -type f \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z)
+
 [ "$status" -eq 0 ] && echo "includes: every folder depends only on the folders below it"
 exit "$status"

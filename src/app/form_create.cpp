@@ -16,6 +16,17 @@ void TMainForm::FormCreate()
         Application.Terminate();
         return;
     }
+    // No drive gets a command from here while another program of this project uses the drives.
+    if (!driveLock_.AcquireDrives(Application.Title)) {
+        Application.ShowMainForm = false;
+        Application.Terminate();
+        return;
+    }
+    if (StartingWithDrives && !StartingWithDrives()) {
+        Application.ShowMainForm = false;
+        Application.Terminate();
+        return;
+    }
     Application.ListenForActivation(Application.Title);
 
     // 2. Text buffer and error texts.

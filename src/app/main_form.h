@@ -3,6 +3,7 @@
 // application state the other subsystems share with it.
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -12,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/update_run_record.h"
 #include "config/parameters.h"
 #include "config/payload_layout.h"
 #include "drive/command_record.h"
@@ -157,17 +159,9 @@ public:
     EDriveSearch LastDriveSearch = EDriveSearch::NotDone;
 
     // How the last update run ended, for front ends that report it (the window shows it all).
-    enum class EUpdateOutcome { None, Running, NoDrive, Cancelled, RestartForAutoInsert, NotSupported, FlashFailed,
-                                VerifyFailed, Complete, Refused };
-    EUpdateOutcome LastUpdateOutcome = EUpdateOutcome::None;
-    std::string LastFailureText;
-    // What came of the restart the run offered: not asked for (or answered No), left out because
-    // the drives are simulated, asked of the system, or refused by it.
-    enum class ERestartOutcome { None, Simulated, Requested, Failed };
-    ERestartOutcome LastRestartOutcome = ERestartOutcome::None;
-    // The drive command that ended a run that failed, when one did (not a check of the firmware
-    // or a verification that read a different image): for the failure detail a user can send.
-    std::optional<SCommandRecord> LastFailedCommand;
+    using EUpdateOutcome = yfs::EUpdateOutcome;
+    using ERestartOutcome = yfs::ERestartOutcome;
+    SUpdateRunRecord LastRun;
     // Asked once per run, after the drive is prepared and before the first command that writes:
     // a front end that was told to stop (the console's Ctrl-C) answers false and the run ends as
     // cancelled. The window sets none.
@@ -180,6 +174,9 @@ public:
     // once the firmware has passed its family's pre-flight check: false ends the run as
     // cancelled. The window sets none.
     std::function<bool()> ConfirmUpdate;
+    // Asked once the window holds its locks, before the first drive command: false ends the
+    // start-up there, without a window (the front end has said why). The window sets none.
+    std::function<bool()> StartingWithDrives;
     // Told as each stage of the flash begins (writing, waiting, reading back, comparing).
     std::function<void(EFlashPhase)> FlashPhaseChanged;
     // A warning beside the window's own texts (a history that cannot be written); none: standard
@@ -188,13 +185,14 @@ public:
     // The updater's version line, for the update history.
     std::string UpdaterVersionLine;
 
-    // The drive's revision as the run found it before anything changed, and after the flash
-    // (empty when not read); whether the run sent a write to the drive.
-    std::string RevisionBefore;
-    std::string RevisionAfter;
-    bool WriteSent = false;
     // The firmware's own revision and its flash family's display name ("CVT" for a CVT image).
     std::string FirmwareRevision() const;
+    // A flash a front end stops before its end (the console's second Ctrl-C): recorded as
+    // interrupted, in the history too, without another command to the drive.
+    void RecordInterruptedFlash(const std::string& failure);
+    // The history line of a flash cut short, without touching the run's record: for the system's
+    // thread when the system ends the program during the flash.
+    void WriteInterruptedFlashHistory();
     std::string FlashFamilyName() const;
 
 private:
@@ -207,9 +205,6 @@ private:
     }
     // The refusal of the firmware's family before any drive command; none when it can be flashed.
     TFlashResult PreflightRefusal();
-    // After the flash: the drive's revision read again, its selector line refreshed, and the run
-    // recorded in the update history.
-    void AfterFlash();
     void LockForUpdate();
     void UnlockAfterUpdate();
 
@@ -226,6 +221,12 @@ private:
         bool UnlockedForQuestion = false;
     };
     SUpdateEnd RunUpdateSteps(SUpdateRun& run);
+    // The one way out of the run: its record filled, and after a write the drive read again,
+    // the revision it reports checked against the firmware, and the run added to the history.
+    void RecordTheRun(const SUpdateEnd& end);
+    void ReadTheDriveAgain();
+    void CheckTheRevisionAfter();
+    void WriteTheHistory(const std::string& driveModel, EUpdateOutcome outcome);
     std::optional<SUpdateEnd> CheckBeforeTheDrive();
     std::optional<SUpdateEnd> SettleAutoInsertNotification(SUpdateRun& run);
     std::optional<SUpdateEnd> PrepareTheDrive();
@@ -248,6 +249,9 @@ private:
     std::function<SParameter()> loadParameters_;
     TPayloadSource payload_;
     platform::TSingleInstanceLock instanceLock_;
+    platform::TSingleInstanceLock driveLock_;
+    // Whether this run's line is in the update history.
+    std::atomic<bool> historyWritten_{false};
 };
 
 // The questions of the update run, each a warning box titled "Check" without an owner window.

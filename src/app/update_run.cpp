@@ -8,6 +8,9 @@
 
 #include "app/main_form.h"
 
+#include <exception>
+#include <utility>
+
 #include "app/check_firmware.h"
 #include "drive/atapi_transport.h"
 #include "drive/drive_control.h"
@@ -38,6 +41,23 @@ std::string FlashVerifyErrorText()
     return std::string(DefaultErrorMessages[ErrFlashVerify]);
 }
 
+// Runs `onEscape` when an exception leaves the scope.
+template <class F>
+class TOnEscape {
+public:
+    explicit TOnEscape(F onEscape) : onEscape_(std::move(onEscape)) {}
+    ~TOnEscape()
+    {
+        if (std::uncaught_exceptions() > exceptions_) onEscape_();
+    }
+    TOnEscape(const TOnEscape&) = delete;
+    TOnEscape& operator=(const TOnEscape&) = delete;
+
+private:
+    F onEscape_;
+    int exceptions_ = std::uncaught_exceptions();
+};
+
 }  // namespace
 
 void TMainForm::LockForUpdate()
@@ -64,16 +84,16 @@ void TMainForm::RestartComputer()
     // The simulated drives of a demo say so through their provider: a demo never restarts the
     // machine it runs on.
     if (AtapiTransport().ProviderDeclinesRestart()) {
-        LastRestartOutcome = ERestartOutcome::Simulated;
+        LastRun.Restart = ERestartOutcome::Simulated;
         Application.MessageBox(DemoRestartText, "Check", ui::MB_OK | ui::MB_ICONINFORMATION, false);
         return;
     }
     if (platform::Restarter().RestartComputer()) {
-        LastRestartOutcome = ERestartOutcome::Requested;
+        LastRun.Restart = ERestartOutcome::Requested;
         return;
     }
     // The user believes the machine restarts; it does not, and the new firmware may need it.
-    LastRestartOutcome = ERestartOutcome::Failed;
+    LastRun.Restart = ERestartOutcome::Failed;
     Application.MessageBox(RestartFailedText, "Check", ui::MB_OK | ui::MB_ICONWARNING, false);
 }
 
@@ -89,27 +109,24 @@ EDriveIndex TMainForm::SelectedDrive() const
 
 void TMainForm::BitBtn2Click()
 {
-    LastUpdateOutcome = EUpdateOutcome::Running;
-    LastFailureText.clear();
-    LastRestartOutcome = ERestartOutcome::None;
-    RevisionBefore.clear();
-    RevisionAfter.clear();
-    WriteSent = false;
-    LastFailedCommand.reset();
+    LastRun = SUpdateRunRecord{};
+    LastRun.Outcome = EUpdateOutcome::Running;
+    historyWritten_ = false;
     AtapiTransport().ClearLastFailedCommand();
 
     LockForUpdate();
     SUpdateRun run;
+    // A step that throws leaves the window usable; the record still says the run is running.
+    const TOnEscape unlockOnEscape([&] {
+        if (!run.UnlockedForQuestion) UnlockAfterUpdate();
+    });
     const SUpdateEnd end = RunUpdateSteps(run);
 
     // The one way out.
-    LastUpdateOutcome = end.Outcome;
-    LastFailureText = end.FailureText;
-    if (end.Outcome == EUpdateOutcome::FlashFailed || end.Outcome == EUpdateOutcome::VerifyFailed)
-        LastFailedCommand = AtapiTransport().LastFailedCommand();
-    if (WriteSent) AfterFlash();
+    RecordTheRun(end);
     if (!run.UnlockedForQuestion) UnlockAfterUpdate();
-    if (end.Outcome == EUpdateOutcome::Complete) OfferAutoInsertAndRestart(run);
+    if (end.Outcome == EUpdateOutcome::Complete || end.Outcome == EUpdateOutcome::Unconfirmed)
+        OfferAutoInsertAndRestart(run);
 }
 
 TMainForm::SUpdateEnd TMainForm::RunUpdateSteps(SUpdateRun& run)
@@ -149,7 +166,7 @@ std::optional<TMainForm::SUpdateEnd> TMainForm::CheckBeforeTheDrive()
         Application.ShowMessage(*refused);
         return SUpdateEnd{EUpdateOutcome::Refused, *refused};
     }
-    RevisionBefore = ReadDriveRevision(SelectedDrive());
+    LastRun.RevisionBefore = ReadDriveRevision(SelectedDrive());
     if (ConfirmUpdate && !ConfirmUpdate()) return SUpdateEnd{EUpdateOutcome::Cancelled, {}};
     return std::nullopt;
 }
@@ -251,7 +268,7 @@ std::optional<TMainForm::SUpdateEnd> TMainForm::FlashTheFirmware()
         const int blockCount = CvtBlockCount(f.FirmwareDataLength);
         Application.ProcessMessages();
         AddLogLine("Please wait for at least one minute!");
-        WriteSent = true;
+        LastRun.WriteSent = true;
         failure = FlashCvtImage(SelectedDrive(), f.CurrentImage(), blockCount, f.CurrentFirmware.HeaderCheckSum,
                                 f.CurrentFirmware.SecondCheckWord);
         Application.ProcessMessages();
@@ -265,7 +282,7 @@ std::optional<TMainForm::SUpdateEnd> TMainForm::FlashTheFirmware()
         }
         if (!Silent) AddLogLine("Updating");
         SFlashContext context = FlashContext();
-        WriteSent = true;
+        LastRun.WriteSent = true;
         failure = procedure(context, SelectedDrive());
     }
     if (failure) {

@@ -6,6 +6,7 @@
 
 #include "app/main_form.h"
 #include "config/update_history.h"
+#include "drive/atapi_transport.h"
 #include "drive/drive_identity.h"
 #include "firmware/firmware_identity.h"
 #include "flash/flash_procedures.h"
@@ -13,21 +14,6 @@
 #include "platform/dynamic_library.h"
 
 namespace yfs {
-
-namespace {
-
-const char* HistoryOutcome(TMainForm::EUpdateOutcome outcome)
-{
-    using E = TMainForm::EUpdateOutcome;
-    switch (outcome) {
-    case E::Complete: return "complete";
-    case E::FlashFailed: return "flash failed";
-    case E::VerifyFailed: return "verification failed";
-    default: return "not complete";
-    }
-}
-
-}  // namespace
 
 std::string TMainForm::FirmwareRevision() const
 {
@@ -50,12 +36,25 @@ TFlashResult TMainForm::PreflightRefusal()
     return check != nullptr ? check(context) : std::nullopt;
 }
 
-void TMainForm::AfterFlash()
+void TMainForm::RecordTheRun(const SUpdateEnd& end)
+{
+    LastRun.Outcome = end.Outcome;
+    LastRun.FailureText = end.FailureText;
+    if (end.Outcome == EUpdateOutcome::FlashFailed || end.Outcome == EUpdateOutcome::VerifyFailed)
+        LastRun.FailedCommand = AtapiTransport().LastFailedCommand();
+    LastRun.Verified = end.Outcome == EUpdateOutcome::Complete && Verify && !Firmware.CvtMode;
+    if (!LastRun.WriteSent) return;
+    ReadTheDriveAgain();
+    if (end.Outcome == EUpdateOutcome::Complete) CheckTheRevisionAfter();
+    WriteTheHistory(ReadDriveModelName(SelectedDrive()), LastRun.Outcome);
+}
+
+void TMainForm::ReadTheDriveAgain()
 {
     const EDriveIndex drive = SelectedDrive();
-    RevisionAfter = ReadDriveRevision(drive);
+    LastRun.RevisionAfter = ReadDriveRevision(drive);
     // A drive that has just started its new firmware may first answer with a unit attention.
-    if (RevisionAfter.empty()) RevisionAfter = ReadDriveRevision(drive);
+    if (LastRun.RevisionAfter.empty()) LastRun.RevisionAfter = ReadDriveRevision(drive);
     // The selector shows the drive as it now reports itself.
     const int item = SelDevice.ItemIndex();
     std::vector<std::string> lines = SelDevice.Items();
@@ -66,18 +65,62 @@ void TMainForm::AfterFlash()
         for (const std::string& each : lines) SelDevice.AddItem(each);
         SelDevice.SetItemIndex(item);
     }
+}
 
+// Only a verification, or the drive reporting the firmware's revision after the flash, confirms
+// that the drive holds the new firmware. A firmware that names no revision is confirmed by a
+// revision that changed.
+void TMainForm::CheckTheRevisionAfter()
+{
+    const std::string wanted = FirmwareRevision();
+    const std::string& before = LastRun.RevisionBefore;
+    const std::string& after = LastRun.RevisionAfter;
+    const bool confirmed = wanted.empty() ? !after.empty() && after != before : after == wanted;
+    const bool stillOld = !after.empty() && after == before;
+    if (confirmed || (LastRun.Verified && !stillOld)) return;
+    std::string text = after.empty() ? "the drive reports no revision after the flash"
+                       : stillOld    ? "the drive still reports revision " + after + " after the flash"
+                                     : "the drive reports revision " + after + " after the flash";
+    if (!wanted.empty()) text += ", not " + wanted;
+    if (LastRun.Verified) {
+        LastRun.RevisionWarning = text + " (the flash was verified: restart the computer and look again)";
+        return;
+    }
+    LastRun.RevisionWarning = text + ", and the flash was not verified";
+    LastRun.Outcome = EUpdateOutcome::Unconfirmed;
+    AddLogLine(LastRun.RevisionWarning);
+}
+
+void TMainForm::RecordInterruptedFlash(const std::string& failure)
+{
+    LastRun.Outcome = EUpdateOutcome::InterruptedDuringFlash;
+    LastRun.FailureText = failure;
+    WriteInterruptedFlashHistory();
+}
+
+void TMainForm::WriteInterruptedFlashHistory()
+{
+    // No command goes to a drive whose flash was cut short: the model as the selector shows it.
+    const std::string line = SelDevice.SelectedText();
+    WriteTheHistory(line.substr(0, 24), EUpdateOutcome::InterruptedDuringFlash);  // INQUIRY bytes 8-31
+}
+
+void TMainForm::WriteTheHistory(const std::string& driveModel, EUpdateOutcome outcome)
+{
+    // One line per run: the first to write it (the end of a flash cut short may come from the
+    // system's thread while the run goes on) is the run's.
+    if (historyWritten_.exchange(true)) return;
     SUpdateRecord record;
     record.Time = UpdateRecordTime();
     record.UpdaterFile = platform::ExecutablePath();
     record.UpdaterVersion = UpdaterVersionLine;
-    record.DriveModel = ReadDriveModelName(drive);
-    record.RevisionBefore = RevisionBefore;
+    record.DriveModel = driveModel;
+    record.RevisionBefore = LastRun.RevisionBefore;
     record.FirmwareRevision = FirmwareRevision();
     record.Family = FlashFamilyName();
-    record.Outcome = HistoryOutcome(LastUpdateOutcome);
-    record.Verified = LastUpdateOutcome == EUpdateOutcome::Complete && Verify && !Firmware.CvtMode;
-    record.RevisionAfter = RevisionAfter;
+    record.Outcome = UpdateOutcomeName(outcome);
+    record.Verified = LastRun.Verified;
+    record.RevisionAfter = LastRun.RevisionAfter;
     const std::string path = UpdateHistoryPath();
     if (auto failure = AppendUpdateRecord(path, record)) {
         const std::string text = "the update history could not be written (" + *failure + ")";

@@ -3,9 +3,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#if defined(_WIN32)
-#include <io.h>
-#endif
 
 #include <cerrno>
 #include <cstdio>
@@ -14,60 +11,12 @@
 #include <system_error>
 
 #include "config/text_lines.h"
+#include "platform/file_service.h"
 #include "platform/file_names.h"
 
 namespace yfs {
 
 namespace {
-
-#if defined(_WIN32)
-// Windows opens files in text mode unless told otherwise: CR LF would become LF and a 1Ah byte
-// would end the file. Every descriptor here is binary, and none is inherited by a child.
-constexpr int ReadFlags = O_RDONLY | O_BINARY | O_NOINHERIT;
-// No links to keep apart, no FIFOs that could block an open.
-int StatNoFollow(const char* path, struct stat* info)
-{
-    return ::stat(path, info);
-}
-constexpr bool IsLink(mode_t)
-{
-    return false;
-}
-constexpr bool IsSocket(mode_t)
-{
-    return false;
-}
-int SetMode(int, mode_t)
-{
-    return 0;  // no owner, group and others to give rights to
-}
-int Flush(int fd)
-{
-    return ::_commit(fd);
-}
-#else
-constexpr int ReadFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
-int StatNoFollow(const char* path, struct stat* info)
-{
-    return ::lstat(path, info);
-}
-constexpr bool IsLink(mode_t mode)
-{
-    return S_ISLNK(mode);
-}
-constexpr bool IsSocket(mode_t mode)
-{
-    return S_ISSOCK(mode);
-}
-int SetMode(int fd, mode_t mode)
-{
-    return ::fchmod(fd, mode);
-}
-int Flush(int fd)
-{
-    return ::fsync(fd);
-}
-#endif
 
 // Renames `from` over `to`, replacing a file there in one step (which a plain rename does not do
 // on Windows); errno is set on failure.
@@ -122,7 +71,7 @@ SReadFileResult ReadRegularFile(const std::string& path, std::uint64_t maxLength
 {
     SReadFileResult result;
     result.Failure = EReadFileFailure::Length;
-    const int fd = platform::OpenFileDescriptor(path, ReadFlags);
+    const int fd = platform::OpenToRead(path);
     if (fd < 0) return result;
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0 ||
@@ -150,20 +99,19 @@ std::string WriteFileAtomically(const std::string& path, const std::uint8_t* dat
 {
     // What stands at the path now: nothing, a regular file, or a link are replaced; anything
     // else would be lost or is not ours to replace.
-    struct stat target {};
-    if (StatNoFollow(path.c_str(), &target) == 0 && !S_ISREG(target.st_mode) && !IsLink(target.st_mode)) {
-        const char* what = S_ISDIR(target.st_mode)    ? "a directory"
-                           : S_ISFIFO(target.st_mode) ? "a FIFO"
-                           : IsSocket(target.st_mode) ? "a socket"
-                                                      : "a device";
+    using platform::EPathKind;
+    const EPathKind target = platform::KindAtPath(path);
+    if (target != EPathKind::Nothing && target != EPathKind::Regular && target != EPathKind::Link) {
+        const char* what = target == EPathKind::Directory ? "a directory"
+                           : target == EPathKind::Fifo    ? "a FIFO"
+                           : target == EPathKind::Socket  ? "a socket"
+                                                          : "a device";
         return path + ": refusing to replace it: it is " + what + ", not a regular file";
     }
     std::string temp = path + ".XXXXXX";
     const int fd = platform::MakeTemporaryFile(temp);
     if (fd < 0) return path + ": cannot create a temporary file beside it: " + std::strerror(errno);
-#if defined(_WIN32)
-    ::_setmode(fd, O_BINARY);
-#endif
+    platform::MakeBinary(fd);
     auto fail = [&](const char* what) {
         const std::string error = path + ": " + what + ": " + std::strerror(errno);
         ::close(fd);
@@ -177,8 +125,8 @@ std::string WriteFileAtomically(const std::string& path, const std::uint8_t* dat
         if (n <= 0) return fail("write failed");
         done += static_cast<std::size_t>(n);
     }
-    if (SetMode(fd, mode) != 0) return fail("cannot set permissions");
-    if (Flush(fd) != 0) return fail("sync failed");
+    if (platform::SetFileMode(fd, mode) != 0) return fail("cannot set permissions");
+    if (platform::FlushToDisk(fd) != 0) return fail("sync failed");
     if (::close(fd) != 0) {
         const std::string error = path + ": close failed: " + std::strerror(errno);
         platform::RemoveFile(temp);

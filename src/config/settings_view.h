@@ -11,12 +11,16 @@ namespace yfs {
 
 TLines FormatSettingsLines(const SParameter& p);
 
-// A text value as printed in the view: control bytes and the backslash are written as \xNN so
-// that every member stays on one line; other bytes are kept.
+// A text value as printed in the view: control characters (C0, DEL and the C1 controls U+0080 to
+// U+009F), bytes that are no well-formed UTF-8, and the backslash are written as \xNN so that
+// every member stays on one line and reads back unchanged; other characters are kept.
 std::string EscapeSettingText(std::string_view text);
 
-// The same escaping for a text shown on a terminal over several lines (a message box): line feeds
-// are kept, every other control byte is escaped.
+// A text on one line of a terminal: the same, but a backslash is kept, so that a path reads as
+// the system writes it.
+std::string EscapeTerminalLine(std::string_view text);
+
+// A text shown on a terminal over several lines (a message box): line feeds are kept too.
 std::string EscapeTerminalText(std::string_view text);
 
 }  // namespace yfs

@@ -1,60 +1,27 @@
 #include "config/update_history.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#if defined(_WIN32)
-#include <direct.h>
-#endif
-
-#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <nlohmann/json.hpp>
+
+#include "platform/file_service.h"
 
 namespace yfs {
 
 namespace {
 
-#if defined(_WIN32)
-constexpr const char* Separators = "/\\";
-// The history is opened in binary mode (Windows would write CR LF otherwise), not inherited.
-constexpr int AppendFlags = O_WRONLY | O_APPEND | O_CREAT | O_BINARY | O_NOINHERIT;
-int MakeFolder(const std::string& folder)
-{
-    // A drive ("C:") is there or not; it is never made.
-    if (folder.size() == 2 && folder[1] == ':') return 0;
-    return ::_mkdir(folder.c_str());
-}
-bool IsAbsolute(const char* path)
-{
-    const bool drive = std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':' &&
-                       (path[2] == '\\' || path[2] == '/');
-    return drive || path[0] == '\\' || path[0] == '/';
-}
-#else
-constexpr const char* Separators = "/";
-constexpr int AppendFlags = O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC;
-int MakeFolder(const std::string& folder)
-{
-    return ::mkdir(folder.c_str(), 0700);
-}
-bool IsAbsolute(const char* path)
-{
-    return path[0] == '/';
-}
-#endif
-
-// Creates every missing folder of `path` with mode 0700; the reason when one cannot be made.
+// Creates every missing folder of `path`, private to this user; the reason when one cannot be made.
 std::optional<std::string> MakeFolders(const std::string& path)
 {
-    for (std::size_t at = path.find_first_of(Separators, 1); ; at = path.find_first_of(Separators, at + 1)) {
+    const char* separators = platform::PathSeparators();
+    for (std::size_t at = path.find_first_of(separators, 1); ; at = path.find_first_of(separators, at + 1)) {
         const std::string folder = at == std::string::npos ? path : path.substr(0, at);
-        if (!folder.empty() && MakeFolder(folder) != 0 && errno != EEXIST)
-            return "cannot create the folder " + folder + ": " + std::strerror(errno);
+        if (std::string error; !folder.empty() && !platform::MakeFolder(folder, error))
+            return "cannot create the folder " + folder + ": " + error;
         if (at == std::string::npos) return std::nullopt;
     }
 }
@@ -64,21 +31,11 @@ std::optional<std::string> MakeFolders(const std::string& path)
 std::string UpdateHistoryPath()
 {
     const char* state = std::getenv("XDG_STATE_HOME");
-    std::string folder;
-    if (state != nullptr && IsAbsolute(state)) {
-        folder = state;
-    } else {
-#if defined(_WIN32)
-        // The user's own application data on this machine.
-        const char* local = std::getenv("LOCALAPPDATA");
-        if (local == nullptr || !IsAbsolute(local)) return {};
-        return std::string(local) + "\\yfs-updater\\history.jsonl";
-#endif
-        const char* home = std::getenv("HOME");
-        if (home == nullptr || home[0] != '/') return {};
-        folder = std::string(home) + "/.local/state";
-    }
-    return folder + "/yfs-updater/history.jsonl";
+    if (state != nullptr && platform::IsAbsolutePath(state)) return std::string(state) + "/yfs-updater/history.jsonl";
+    const std::string folder = platform::UserStateFolder();
+    if (folder.empty()) return {};
+    const char separator = platform::PathSeparators()[std::strlen(platform::PathSeparators()) - 1];
+    return folder + separator + "yfs-updater" + separator + "history.jsonl";
 }
 
 std::string UpdateRecordJson(const SUpdateRecord& r)
@@ -130,12 +87,13 @@ std::optional<SUpdateRecord> ParseUpdateRecord(const std::string& line)
 std::optional<std::string> AppendUpdateRecord(const std::string& path, const SUpdateRecord& record)
 {
     if (path.empty()) return std::string("no folder for the history: neither XDG_STATE_HOME nor HOME is set");
-    const std::size_t slash = path.find_last_of(Separators);
+    const std::size_t slash = path.find_last_of(platform::PathSeparators());
     if (slash != std::string::npos && slash > 0)
         if (auto failure = MakeFolders(path.substr(0, slash))) return failure;
     const std::string line = UpdateRecordJson(record) + "\n";
-    const int fd = ::open(path.c_str(), AppendFlags, 0600);
-    if (fd < 0) return "cannot open " + path + ": " + std::strerror(errno);
+    std::string refused;
+    const int fd = platform::OpenRegularFileToAppend(path, refused);
+    if (fd < 0) return "cannot open " + path + ": " + refused;
     // One write: the line is appended whole; a short write is cut back off.
     struct stat before {};
     const bool sized = ::fstat(fd, &before) == 0;
@@ -154,16 +112,7 @@ std::optional<std::string> AppendUpdateRecord(const std::string& path, const SUp
 
 std::string UpdateRecordTime()
 {
-    const std::time_t now = std::time(nullptr);
-    std::tm utc {};
-#if defined(_WIN32)
-    ::gmtime_s(&utc, &now);
-#else
-    ::gmtime_r(&now, &utc);
-#endif
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
-    return text;
+    return platform::UtcTimeText();
 }
 
 }  // namespace yfs

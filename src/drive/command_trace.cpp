@@ -3,17 +3,15 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/file_names.h"
+#include "platform/file_service.h"
 
 namespace yfs {
 
 std::unique_ptr<TCommandTraceFile> TCommandTraceFile::Create(const std::string& path, std::string& error)
 {
-    std::FILE* file = platform::OpenFile(path, "w");
-    if (file == nullptr) {
-        error = std::strerror(errno);
-        return nullptr;
-    }
+    // Never through a link someone placed at the path.
+    std::FILE* file = platform::CreateFileToWrite(path, error);
+    if (file == nullptr) return nullptr;
     return std::unique_ptr<TCommandTraceFile>(new TCommandTraceFile(file));
 }
 

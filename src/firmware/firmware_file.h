@@ -1,6 +1,6 @@
 #pragma once
-// A whole firmware file as the maker's tool and the file loader see it: a CVT file (it begins
-// with "Philips") or a YFS3 container, parsed into a record and an image.
+// A whole firmware file as the maker's tool inspects it: a CVT file (it begins with "Philips") or
+// a YFS3 container, parsed into a record and an image, with the reason when it cannot be.
 
 #include <cstdint>
 #include <span>

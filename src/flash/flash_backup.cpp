@@ -1,5 +1,7 @@
 #include "flash/flash_backup.h"
 
+#include "flash/flash_table.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -58,14 +60,11 @@ SFlashCopy ReadDriveFlash(EDriveIndex drive, std::uint32_t length)
 std::optional<std::string> BackupRefusal(bool cvt, std::uint8_t type)
 {
     if (cvt) return std::string("a CVT drive has no command to read its flash: no backup can be taken");
-    switch (type) {
-    case AtapiMtk: case AtapiMtk2: case AtapiMtk3: case AtapiMtk4: case AtapiMtk5: case AtapiMtk6:
-        return std::nullopt;
-    case AtapiAli:
-        return std::string("an ALI drive has no command to read its flash: no backup can be taken");
-    default:
+    const SAtapiFlashEntry* entry = FindAtapiFlashEntry(type);
+    if (entry == nullptr)
         return "flash type " + std::to_string(type) + " has no command to read the flash: no backup can be taken";
-    }
+    if (entry->BackupRefusal != nullptr) return std::string(entry->BackupRefusal);
+    return std::nullopt;
 }
 
 }  // namespace yfs

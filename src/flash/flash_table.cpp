@@ -6,11 +6,16 @@ namespace yfs {
 
 namespace {
 
+constexpr const char* AliHasNoRead = "an ALI drive has no command to read its flash: no backup can be taken";
+
 constexpr SAtapiFlashEntry Table[] = {
-    {AtapiMtk, AtapiFlashMtk, CheckMtkFirmware},    {AtapiAli, AtapiFlashAli, CheckAliFirmware},
-    {AtapiMtk2, AtapiFlashMtk, CheckMtkFirmware},   {AtapiMtk3, AtapiFlashMtk3, CheckMtkFirmware},
-    {AtapiMtk4, AtapiFlashMtk, CheckMtkFirmware},   {AtapiMtk5, AtapiFlashMtk5, CheckMtk5Firmware},
-    {AtapiMtk6, AtapiFlashMtk6, CheckMtk6Firmware},
+    {AtapiMtk, AtapiFlashMtk, CheckMtkFirmware, nullptr},
+    {AtapiAli, AtapiFlashAli, CheckAliFirmware, AliHasNoRead},
+    {AtapiMtk2, AtapiFlashMtk, CheckMtkFirmware, nullptr},
+    {AtapiMtk3, AtapiFlashMtk3, CheckMtkFirmware, nullptr},
+    {AtapiMtk4, AtapiFlashMtk, CheckMtkFirmware, nullptr},
+    {AtapiMtk5, AtapiFlashMtk5, CheckMtk5Firmware, nullptr},
+    {AtapiMtk6, AtapiFlashMtk6, CheckMtk6Firmware, nullptr},
 };
 
 }  // namespace
@@ -20,22 +25,23 @@ std::span<const SAtapiFlashEntry> AtapiFlashTable()
     return Table;
 }
 
-TAtapiFlashProcedure FindAtapiFlashProcedure(std::uint8_t type)
+const SAtapiFlashEntry* FindAtapiFlashEntry(std::uint8_t type)
 {
     for (const SAtapiFlashEntry& entry : Table)
-        if (entry.Type == type) return entry.Procedure;
+        if (entry.Type == type) return &entry;
     return nullptr;
 }
 
-}  // namespace yfs
-
-namespace yfs {
+TAtapiFlashProcedure FindAtapiFlashProcedure(std::uint8_t type)
+{
+    const SAtapiFlashEntry* entry = FindAtapiFlashEntry(type);
+    return entry != nullptr ? entry->Procedure : nullptr;
+}
 
 TAtapiFlashCheck FindAtapiFlashCheck(std::uint8_t type)
 {
-    for (const SAtapiFlashEntry& entry : Table)
-        if (entry.Type == type) return entry.Check;
-    return nullptr;
+    const SAtapiFlashEntry* entry = FindAtapiFlashEntry(type);
+    return entry != nullptr ? entry->Check : nullptr;
 }
 
 }  // namespace yfs

@@ -17,6 +17,9 @@ struct SAtapiFlashEntry {
     EAtapiFlashType Type;
     TAtapiFlashProcedure Procedure;
     TAtapiFlashCheck Check;
+    // Why the family's flash cannot be read for a backup (its command set has no read command);
+    // none when it reads with the MTK read command the verification uses.
+    const char* BackupRefusal;
 };
 
 std::span<const SAtapiFlashEntry> AtapiFlashTable();
@@ -24,5 +27,7 @@ std::span<const SAtapiFlashEntry> AtapiFlashTable();
 TAtapiFlashProcedure FindAtapiFlashProcedure(std::uint8_t type);
 // The pre-flight check of a flash type; none where there is no procedure.
 TAtapiFlashCheck FindAtapiFlashCheck(std::uint8_t type);
+// The row of a flash type; none for type 0 and the types above 7.
+const SAtapiFlashEntry* FindAtapiFlashEntry(std::uint8_t type);
 
 }  // namespace yfs

@@ -36,6 +36,14 @@ SPrivateDirectory PrivateRuntimeDirectory();
 // `title` made into one file name (on Windows, one mutex name).
 std::string TitleFileName(const std::string& title);
 
+// The lock of the drives: its name beside the instance locks, which no title's lock has.
+inline constexpr const char* DriveLockName = "yfs drives in use.busy";
+
+// Why another program's hold on the drives stops this one.
+inline constexpr const char* DrivesInUseText =
+    "the drives are in use by another yfs-updater or yfs-tool (an update may be running): nothing was sent to "
+    "any drive; try again when it has ended";
+
 // Why the last lock refused in this process (empty when none did): a process whose lock was
 // refused has said why on standard error and must not run as the instance of its title.
 const std::string& LastLockRefusal();
@@ -55,12 +63,22 @@ public:
     // The same in the private directory `directory` of `owner`.
     bool AcquireIn(const std::string& directory, uid_t owner, const std::string& title);
 #endif
+    // The one lock of the drives, whatever the program's title: every program of this project
+    // holds it from before its first drive command to its end, so that none sends a drive a
+    // command while another updates it. False when another program holds it or the lock cannot
+    // be had safely: refused as above, in the name of `program`.
+    bool AcquireDrives(const std::string& program);
     void Release();
     bool Refused() const { return !refusal_.empty(); }
     const std::string& Refusal() const { return refusal_; }
 
 private:
     bool Refuse(const std::string& title, std::string why);
+    // The lock `name` (a file name, or on Windows a mutex name), in the name of `who`.
+    bool AcquireNamed(const std::string& name, const std::string& who);
+#if !defined(_WIN32)
+    bool AcquireNamedIn(const std::string& directory, uid_t owner, const std::string& name, const std::string& who);
+#endif
 
 #if defined(_WIN32)
     void* mutex_ = nullptr;

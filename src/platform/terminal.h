@@ -49,6 +49,14 @@ private:
     unsigned previous_ = 0;
 };
 
+// What must reach the disk when the system ends the program whatever it does: on Windows the
+// console closed, or the session logging off or shutting down, which end the process a few
+// seconds after the interrupt hook was told. Runs once, on the system's thread; none clears it.
+// On Linux no signal the hook hears ends the program this way.
+void SetLastWords(void (*lastWords)());
+// Runs the last words set, once (the Windows console's control handler calls it).
+void SayLastWords();
+
 // Whether the close command of the console window the program runs in is offered: a run that
 // writes to a drive takes it away meanwhile (Windows; a terminal elsewhere has no such command).
 void EnableConsoleClose(bool enabled);

@@ -128,6 +128,8 @@ bool ApplyFlashKey(SDriveEntry& entry, const std::string& key, const std::string
     } else if (key == "busy-ascq") {
         if (!ParseNumber(value, 0, n) || n > 255) return false;
         drive.BusyAscq = static_cast<std::uint8_t>(n);
+    } else if (key == "revision-after-flash") {
+        drive.RevisionAfterFlash = value;
     } else if (key == "busy-forever") {
         drive.BusyForever = value == "1";
     } else if (key == "lying-write") {

@@ -37,6 +37,8 @@
 //   busy-ms=2000                 time the drive writes a committed download
 //   busy-ascq=0x08               NOT READY 04h/this while writing (default: 08h MTK3, else 07h)
 //   busy-forever=1               the drive never finishes writing
+//   revision-after-flash=1.07    the revision the drive reports once a flashed firmware has
+//                                started, whatever the flash holds (empty: blanks)
 //   Faults:
 //   fail=5A:1:5/24/00            fail the 1st command 5Ah with that sense
 //   fail=5A.A0:2:3/0C/00         fail the 2nd 5Ah vendor block whose byte 5 is A0h

@@ -108,6 +108,7 @@ bool TSimDrive::Busy()
     busySince_.reset();
     ++FirmwareStarts;
     TakeIdentityFromFlash();
+    if (RevisionAfterFlash) Revision = *RevisionAfterFlash;
     UnitAttentionPending = true;
     UnitAttention = PowerOnReset;
     return false;

@@ -97,6 +97,9 @@ public:
     bool BusyForever = false;               // never finishes writing
     bool Busy();                            // writing a committed download now
     int FirmwareStarts = 0;                 // times a new firmware started
+    // The revision the drive reports once a new firmware has started, whatever the flash holds
+    // (a drive whose new firmware names itself otherwise, or not at all).
+    std::optional<std::string> RevisionAfterFlash;
 
     // Faults.
     std::vector<SFault> Faults;

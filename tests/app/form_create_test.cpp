@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "firmware/error_messages.h"
+#include "platform/single_instance.h"
 #include "support/form_fixture.h"
 
 namespace yfs {
@@ -157,13 +158,16 @@ TEST_F(FormTest, SecondInstanceRaisesTheFirstAndShowsNothing)
     EXPECT_FALSE(second.Silent);  // it ends before reading any settings
     EXPECT_EQ(second.TextBuffer, nullptr);
 
-    // A different title is a different program.
+    // A different title is a different program, not brought to the front; but the drives are
+    // the first one's: it ends with the reason, before any drive command.
     ui::TScriptedApplication otherApp;
     otherApp.Title = "other-updater";
     TMainForm other(otherApp, [] { return LoadParametersFromText(nullptr, 0); });
     other.FormCreate();
-    EXPECT_TRUE(otherApp.ShowMainForm);
+    EXPECT_FALSE(otherApp.ShowMainForm);
     EXPECT_TRUE(otherApp.Activated.empty());
+    EXPECT_EQ(platform::LastLockRefusal(), platform::DrivesInUseText);
+    EXPECT_TRUE(otherApp.Boxes.empty());
     // The first window is untouched by either.
     EXPECT_TRUE(app_.ShowMainForm);
     EXPECT_FALSE(app_.Terminated);

@@ -137,13 +137,13 @@ TEST_P(EndToEnd, FlashesVerifiesAndTheDriveReportsTheNewRevision)
     const bool verified = !test::IsCvt(family);
     EXPECT_EQ(Logged(form, "Verification finished"), verified);
     EXPECT_EQ(Logged(form, "Read ROM Data"), verified && !family.ChecksumPage);
-    EXPECT_EQ(form.LastUpdateOutcome, TMainForm::EUpdateOutcome::Complete);
+    EXPECT_EQ(form.LastRun.Outcome, TMainForm::EUpdateOutcome::Complete);
     EXPECT_TRUE(FlashHoldsTheImage(drive, form));
     EXPECT_EQ(drive.FirmwareStarts, 1);
     EXPECT_EQ(Restarter.Restarts, 1);  // the restart question was answered Yes
     // The run read the revision again after the flash, and the selector shows it.
-    EXPECT_EQ(form.RevisionBefore, "1.07");
-    EXPECT_EQ(form.RevisionAfter, "1.08");
+    EXPECT_EQ(form.LastRun.RevisionBefore, "1.07");
+    EXPECT_EQ(form.LastRun.RevisionAfter, "1.08");
     ASSERT_EQ(form.SelDevice.Items().size(), 1u);
     EXPECT_EQ(form.SelDevice.Items()[0], DriveSelectorLine(0, !form.UpdaterMode));
     EXPECT_NE(form.SelDevice.Items()[0].find(" 1.08 "), std::string::npos) << form.SelDevice.Items()[0];
@@ -193,7 +193,7 @@ TEST_P(EndToEndFaults, NoFaultEndsCompleteWithAFlashThatDiffers)
     StartTransport();
     TMainForm& form = Run(family, [&] { fault.Seed(drive); });
     const bool complete = Logged(form, "All Complete!");
-    EXPECT_EQ(complete, form.LastUpdateOutcome == TMainForm::EUpdateOutcome::Complete);
+    EXPECT_EQ(complete, form.LastRun.Outcome == TMainForm::EUpdateOutcome::Complete);
     const bool lying = std::string(fault.Name).rfind("LyingWrite", 0) == 0;
     if (test::IsCvt(family) && lying) {
         // A CVT image is never verified: a drive that stores it altered is taken at its word. The
@@ -207,7 +207,7 @@ TEST_P(EndToEndFaults, NoFaultEndsCompleteWithAFlashThatDiffers)
     }
     if (lying) {
         EXPECT_FALSE(complete);
-        EXPECT_EQ(form.LastFailureText, "Flash Verify Error!");
+        EXPECT_EQ(form.LastRun.FailureText, "Flash Verify Error!");
     }
 }
 

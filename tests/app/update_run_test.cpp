@@ -147,7 +147,7 @@ TEST_F(UpdateRun, DiscInAClosedTrayIsTakenOutThenTheDriveIsFlashedAndVerified)
     EXPECT_FALSE(drive.TrayOpen);
     EXPECT_GT(Writes, 0);
     EXPECT_EQ(Restarter.Restarts, 1);
-    EXPECT_EQ(form.LastUpdateOutcome, TMainForm::EUpdateOutcome::Complete);
+    EXPECT_EQ(form.LastRun.Outcome, TMainForm::EUpdateOutcome::Complete);
     ExpectUnlocked(form);
 }
 
@@ -167,8 +167,8 @@ TEST_F(UpdateRun, ARefusedRestartIsToldInABox)
                                                       "restart. Please restart the computer yourself."}));
     EXPECT_EQ(Asked[1].Caption, "Check");
     EXPECT_EQ(Asked[1].Flags, static_cast<unsigned>(ui::MB_OK | ui::MB_ICONWARNING));
-    EXPECT_EQ(form.LastUpdateOutcome, TMainForm::EUpdateOutcome::Complete);
-    EXPECT_EQ(form.LastRestartOutcome, TMainForm::ERestartOutcome::Failed);
+    EXPECT_EQ(form.LastRun.Outcome, TMainForm::EUpdateOutcome::Complete);
+    EXPECT_EQ(form.LastRun.Restart, TMainForm::ERestartOutcome::Failed);
     ExpectUnlocked(form);
 
     Asked.clear();
@@ -176,14 +176,14 @@ TEST_F(UpdateRun, ARefusedRestartIsToldInABox)
     Start(form);
     EXPECT_EQ(Restarter.Restarts, 2);
     EXPECT_EQ(AskedTexts(), std::vector<std::string>{Restart});
-    EXPECT_EQ(form.LastRestartOutcome, TMainForm::ERestartOutcome::Requested);
+    EXPECT_EQ(form.LastRun.Restart, TMainForm::ERestartOutcome::Requested);
 
     // Answered No: nothing asked of the system.
     Asked.clear();
     app_.Answer = [](const ui::SShownBox& box) { return (box.Flags & 0x0F) == ui::MB_YESNO ? ui::IDNO : ui::IDOK; };
     Start(form);
     EXPECT_EQ(Restarter.Restarts, 2);
-    EXPECT_EQ(form.LastRestartOutcome, TMainForm::ERestartOutcome::None);
+    EXPECT_EQ(form.LastRun.Restart, TMainForm::ERestartOutcome::None);
 }
 
 // Input the user gives while the run goes on is dispatched by the run's own pumps, and reaches no
@@ -243,7 +243,7 @@ TEST_F(UpdateRun, OpenEmptyTrayIsClosedWithoutAQuestionAndSilentModeHidesTheRuns
                                             "Flashing is processing...", "Verification finished"};
     EXPECT_EQ(Logged, expected);
     EXPECT_FALSE(drive.TrayOpen);
-    EXPECT_EQ(form.LastUpdateOutcome, TMainForm::EUpdateOutcome::Complete);
+    EXPECT_EQ(form.LastRun.Outcome, TMainForm::EUpdateOutcome::Complete);
 }
 
 // The span in which the system must not end the program: it begins after the drive is prepared,
@@ -268,7 +268,7 @@ TEST_F(UpdateRun, TheSessionMayNotEndFromTheFirstWriteToTheEndOfVerification)
     };
     Start(form);
     EXPECT_EQ(told, (std::vector<std::string>{"writing writes 0 tray moves 2", "done writes 4 tray moves 2 verified"}));
-    EXPECT_EQ(form.LastUpdateOutcome, TMainForm::EUpdateOutcome::Complete);
+    EXPECT_EQ(form.LastRun.Outcome, TMainForm::EUpdateOutcome::Complete);
 
     told.clear();
     Asked.clear();
@@ -283,7 +283,7 @@ TEST_F(UpdateRun, TheSessionMayNotEndFromTheFirstWriteToTheEndOfVerification)
     app_.Answer = [](const ui::SShownBox&) { return ui::IDCANCEL; };
     Start(form);
     EXPECT_TRUE(told.empty()) << told.front();
-    EXPECT_EQ(form.LastUpdateOutcome, TMainForm::EUpdateOutcome::Cancelled);
+    EXPECT_EQ(form.LastRun.Outcome, TMainForm::EUpdateOutcome::Cancelled);
 }
 
 struct SWayOut {
@@ -310,7 +310,7 @@ TEST_P(UpdateRunWayOut, EndsUnlockedWithoutCompletionOrRestart)
     if (c.CancelDisc) app_.Answer = [](const ui::SShownBox&) { return ui::IDCANCEL; };
     Start(form);
     EXPECT_EQ(AskedTexts(), c.Asked);
-    EXPECT_EQ(form.LastUpdateOutcome, c.Outcome);
+    EXPECT_EQ(form.LastRun.Outcome, c.Outcome);
     EXPECT_EQ(Writes > 0, c.Flashed);
     EXPECT_EQ(Restarter.Restarts, 0);
     EXPECT_EQ(std::count(Logged.begin(), Logged.end(), "All Complete!"), 0);
@@ -354,9 +354,9 @@ TEST_F(UpdateRun, AFamilysRefusalComesBeforeTheTray)
     EXPECT_TRUE(Logged.empty());
     EXPECT_FALSE(confirmed);
     EXPECT_EQ(drive.TotalCommands(), commandsBefore);
-    EXPECT_EQ(form.LastUpdateOutcome, TMainForm::EUpdateOutcome::Refused);
-    EXPECT_EQ(form.LastFailureText, "Bank 1 is longer than 65534 bytes!");
-    EXPECT_FALSE(form.WriteSent);
+    EXPECT_EQ(form.LastRun.Outcome, TMainForm::EUpdateOutcome::Refused);
+    EXPECT_EQ(form.LastRun.FailureText, "Bank 1 is longer than 65534 bytes!");
+    EXPECT_FALSE(form.LastRun.WriteSent);
     ExpectUnlocked(form);
 
     // A firmware that passes is confirmed first, before the tray moves; a run not confirmed
@@ -365,14 +365,14 @@ TEST_F(UpdateRun, AFamilysRefusalComesBeforeTheTray)
     Asked.clear();
     form.ConfirmUpdate = [&] {
         EXPECT_EQ(drive.CommandCount(0x1B), 0);
-        EXPECT_EQ(form.RevisionBefore, "1.07");
+        EXPECT_EQ(form.LastRun.RevisionBefore, "1.07");
         return false;
     };
     Start(form);
     EXPECT_TRUE(Asked.empty());
     EXPECT_EQ(drive.CommandCount(0x1B), 0);
     EXPECT_EQ(Writes, 0);
-    EXPECT_EQ(form.LastUpdateOutcome, TMainForm::EUpdateOutcome::Cancelled);
+    EXPECT_EQ(form.LastRun.Outcome, TMainForm::EUpdateOutcome::Cancelled);
     ExpectUnlocked(form);
 }
 
@@ -384,7 +384,7 @@ TEST_F(UpdateRun, NoMatchedDriveEndsAtOnce)
     Start(form);
     EXPECT_TRUE(Asked.empty());
     EXPECT_TRUE(Logged.empty());
-    EXPECT_EQ(form.LastUpdateOutcome, TMainForm::EUpdateOutcome::NoDrive);
+    EXPECT_EQ(form.LastRun.Outcome, TMainForm::EUpdateOutcome::NoDrive);
     EXPECT_EQ(Writes, 0);
     ExpectUnlocked(form);
 }
@@ -410,8 +410,8 @@ TEST_F(UpdateRun, ADriveTheChosenFirmwareIsNotForIsRefusedBeforeAnyCommand)
     ASSERT_EQ(Asked.size(), 1u);
     EXPECT_EQ(Asked[0].Caption, "Error");
     EXPECT_EQ(Asked[0].Text, "No conforming YFS");
-    EXPECT_EQ(form.LastUpdateOutcome, TMainForm::EUpdateOutcome::NoDrive);
-    EXPECT_EQ(form.LastFailureText, "No conforming YFS");
+    EXPECT_EQ(form.LastRun.Outcome, TMainForm::EUpdateOutcome::NoDrive);
+    EXPECT_EQ(form.LastRun.FailureText, "No conforming YFS");
     EXPECT_EQ(Writes, 0);
     // Only the identity reads of the check itself.
     EXPECT_LE(other.TotalCommands() - commandsBefore, 2u);
@@ -423,7 +423,7 @@ TEST_F(UpdateRun, ADriveTheChosenFirmwareIsNotForIsRefusedBeforeAnyCommand)
     form.SelDevice.Choose(0);
     Start(form);
     EXPECT_GT(Writes, 0);
-    EXPECT_NE(form.LastFailureText, "No conforming YFS");
+    EXPECT_NE(form.LastRun.FailureText, "No conforming YFS");
 }
 
 TEST_F(UpdateRun, DemoDrivesDeclineTheRestart)
@@ -497,7 +497,7 @@ TEST_F(UpdateRun9x, AutoInsertOffFlashesThenOffersToActivateIt)
     EXPECT_EQ(AskedTexts(), (std::vector<std::string>{Activate, Restart}));
     EXPECT_EQ(AutoInsert(), 1);
     EXPECT_GT(Writes, 0);
-    EXPECT_EQ(form.LastUpdateOutcome, TMainForm::EUpdateOutcome::Complete);
+    EXPECT_EQ(form.LastRun.Outcome, TMainForm::EUpdateOutcome::Complete);
 }
 
 }  // namespace

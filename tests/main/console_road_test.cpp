@@ -9,15 +9,20 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -122,6 +127,7 @@ struct SDrive {
     bool ChecksumPage = false;
     std::string Fault;
     std::vector<std::string> Signals;  // the plug-in's signal= keys
+    std::vector<std::string> Keys;     // more keys of the section, "key=value"
 };
 
 class ConsoleRoad : public ::testing::Test {
@@ -140,7 +146,7 @@ protected:
 
     // A copy of the updater with the container packed into it (none: the updater as built, in
     // file mode).
-    void Updater(const std::optional<TBytes>& container)
+    void Updater(const std::optional<TBytes>& container, const std::string& settings = UpdaterSettings)
     {
         fs::remove(app_ / "yfs-updater");
         if (!container) {
@@ -148,7 +154,7 @@ protected:
             return;
         }
         WriteFile(dir_ / "firmware.yfs", *container);
-        std::ofstream(dir_ / "settings.ini", std::ios::binary) << UpdaterSettings;
+        std::ofstream(dir_ / "settings.ini", std::ios::binary) << settings;
         const SProcessResult packed = RunProcess({YFS_TOOL_PATH, "pack", YFS_UPDATER_PATH, "-o",
                                                   (app_ / "yfs-updater").string(), "--yfs1",
                                                   (dir_ / "firmware.yfs").string(), "--params",
@@ -168,6 +174,7 @@ protected:
             ini += "[drive]\naddress=" + d.Address + "\ndisc=0\n";
             if (d.FlashType.empty()) {
                 ini += "vendor=PIONEER\nproduct=DVD-RW  DVR-110D\nrevision=1.41\n";
+                for (const std::string& key : d.Keys) ini += key + "\n";
                 continue;
             }
             const std::string old = "old" + std::to_string(i) + ".bin";
@@ -179,6 +186,7 @@ protected:
             if (d.ChecksumPage) ini += "capability=11\n";
             if (!d.Fault.empty()) ini += "fail=" + d.Fault + "\n";
             for (const std::string& signal : d.Signals) ini += "signal=" + signal + "\n";
+            for (const std::string& key : d.Keys) ini += key + "\n";
         }
         std::ofstream(app_ / "wnaspi32-sim.ini") << ini;
     }
@@ -245,6 +253,15 @@ protected:
         return revisions;
     }
 
+    // The update history's lines, each parsed.
+    std::vector<nlohmann::json> History() const
+    {
+        std::vector<nlohmann::json> lines;
+        std::ifstream file(dir_ / "state" / "yfs-updater" / "history.jsonl");
+        for (std::string line; std::getline(file, line);) lines.push_back(nlohmann::json::parse(line, nullptr, false));
+        return lines;
+    }
+
     test::TTempDirectory temp_;
     const fs::path dir_ = temp_.Root();
     const fs::path app_ = dir_ / "app";
@@ -301,7 +318,7 @@ TEST_P(ConsoleRoadFamily, FlashesTheDriveAndAFailedWriteEndsInItsFailureText)
     EXPECT_TRUE(Has(run.Out, "\nstart: drive 0\n")) << run.Out;
     EXPECT_TRUE(Has(run.Out, "\nlog: All Complete!\n")) << run.Out;
     EXPECT_EQ(Has(run.Out, "\nlog: Verification finished\n"), !cvt) << run.Out;
-    EXPECT_TRUE(Has(run.Out, "\nquestion: Check: After flashing, the system must be restarted.\\x0AClick Yes to "
+    EXPECT_TRUE(Has(run.Out, "\nquestion: Check: After flashing, the system must be restarted.\nClick Yes to "
                              "reboot your system. -> No\n"))
         << run.Out;
     EXPECT_TRUE(run.Out.ends_with("\noutcome: complete\n")) << run.Out;
@@ -784,16 +801,7 @@ void PrintTo(const SGuardedFamily& family, std::ostream* out)
     *out << family.Name;
 }
 
-class ConsoleRoadSafeguards : public ConsoleRoad, public ::testing::WithParamInterface<SGuardedFamily> {
-protected:
-    std::vector<nlohmann::json> History() const
-    {
-        std::vector<nlohmann::json> lines;
-        std::ifstream file(dir_ / "state" / "yfs-updater" / "history.jsonl");
-        for (std::string line; std::getline(file, line);) lines.push_back(nlohmann::json::parse(line, nullptr, false));
-        return lines;
-    }
-};
+class ConsoleRoadSafeguards : public ConsoleRoad, public ::testing::WithParamInterface<SGuardedFamily> {};
 
 TEST_P(ConsoleRoadSafeguards, ConfirmationRevisionHistoryAndBackup)
 {
@@ -950,6 +958,281 @@ TEST_F(ConsoleRoad, ToolReadsTheFlashIntoAFile)
                                                out.string(), "--length", length});
         EXPECT_EQ(bad.ExitCode, 2) << length;
     }
+}
+
+// Only a verification, or the drive reporting the firmware's revision afterwards, makes a flash a
+// success. Without a verification, a drive that reports its old revision, another one or none
+// after "All Complete!" leaves the update unconfirmed: a warning, exit 1, and "unconfirmed" in
+// the summary, the history and one line of the log.
+TEST_F(ConsoleRoad, OnlyAVerificationOrTheNewRevisionConfirmsTheFlash)
+{
+    struct SCase {
+        const char* What;
+        bool Verify;
+        std::string RevisionAfter;  // what the drive reports once its new firmware started
+        int ExitCode;
+        std::string Outcome;
+        std::string Warning;  // on standard error and in the log; empty: none
+    };
+    const SCase cases[] = {
+        {"unverified, the new revision", false, "1.08", 0, "complete", ""},
+        {"unverified, the old revision", false, "1.07", 1, "unconfirmed",
+         "the drive still reports revision 1.07 after the flash, not 1.08, and the flash was not verified"},
+        {"unverified, another revision", false, "2.00", 1, "unconfirmed",
+         "the drive reports revision 2.00 after the flash, not 1.08, and the flash was not verified"},
+        {"verified, another revision", true, "2.00", 0, "complete", ""},
+        {"verified, the old revision", true, "1.07", 0, "complete",
+         "the drive still reports revision 1.07 after the flash, not 1.08 (the flash was verified: restart the "
+         "computer and look again)"},
+    };
+    const TBytes image = CarriedImage(4, RawImage("1.08", 3, 0x40000));
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        Updater(Container(4, image), c.Verify ? UpdaterSettings
+                                              : "[Main]\r\nUpdater=1\r\n[Other settings]\r\nCheckSum=1\r\n"
+                                                "HardwareID=1\r\nModelName=1\r\nVerify=0\r\n");
+        SDrive drive{"0:0:0", "4", 0x40000, true};
+        drive.Keys = {"revision-after-flash=" + c.RevisionAfter};
+        Drives({drive});
+        fs::remove_all(dir_ / "state");
+        const SProcessResult run = Console({"-y", "--json"});
+        EXPECT_EQ(run.ExitCode, c.ExitCode) << run.Err;
+        EXPECT_TRUE(Has(run.Err, "\nlog: All Complete!\n")) << run.Err;
+        const std::string warning = "yfs-updater --console: warning: " + c.Warning + "\n";
+        EXPECT_EQ(Has(run.Err, warning), !c.Warning.empty()) << run.Err;
+        // The window's log says it in one line when the flash stays unconfirmed.
+        EXPECT_EQ(Has(run.Err, "\nlog: " + c.Warning + "\n"), c.Outcome == "unconfirmed") << run.Err;
+        const nlohmann::json summary = nlohmann::json::parse(run.Out, nullptr, false);
+        ASSERT_TRUE(summary.is_object()) << run.Out;
+        EXPECT_EQ(summary.value("outcome", ""), c.Outcome);
+        EXPECT_EQ(summary.value("exitCode", -1), c.ExitCode);
+        EXPECT_EQ(summary.value("verified", !c.Verify), c.Verify);
+        EXPECT_EQ(summary.value("revisionAfter", ""), c.RevisionAfter);
+        EXPECT_EQ(summary.value("failure", nlohmann::json()),
+                  c.Outcome == "unconfirmed" ? nlohmann::json(c.Warning) : nlohmann::json());
+        const std::vector<nlohmann::json> history = History();
+        ASSERT_EQ(history.size(), 1u);
+        EXPECT_EQ(history[0].value("outcome", ""), c.Outcome);
+        EXPECT_EQ(history[0].value("revisionAfter", ""), c.RevisionAfter);
+    }
+}
+
+// A flash that the second Ctrl-C stops is in the history before the program ends.
+TEST_F(ConsoleRoad, AFlashStoppedByTheSecondCtrlCIsInTheHistory)
+{
+    Updater(Container(4, CarriedImage(4, RawImage("1.08", 3, 0x40000))));
+    SDrive drive{"0:0:0", "4", 0x40000, true};
+    drive.Signals = {"5A.A0:2:INT", "5A.A0:5:INT"};
+    Drives({drive});
+    ProviderTrace();
+    const SProcessResult run = Console({"-y"});
+    EXPECT_EQ(run.ExitCode, 4) << run.Err;
+    const std::vector<nlohmann::json> history = History();
+    ASSERT_EQ(history.size(), 1u);
+    const nlohmann::json& h = history[0];
+    EXPECT_EQ(h.value("outcome", ""), "interrupted during the flash");
+    EXPECT_EQ(h.value("verified", true), false);
+    EXPECT_EQ(h["drive"].value("model", ""), Model);
+    EXPECT_EQ(h["drive"].value("revisionBefore", ""), "1.07");
+    EXPECT_EQ(h["firmware"].value("revision", ""), "1.08");
+    EXPECT_EQ(h.value("revisionAfter", "-"), "");
+    // Nothing more went to the drive after the commit the second Ctrl-C came with: the history
+    // took the model from what the run already knew.
+    const std::vector<std::string> received = ProviderCommands();
+    const auto commit = std::find_if(received.rbegin(), received.rend(),
+                                     [](const std::string& cdb) { return cdb.starts_with("5A "); });
+    ASSERT_NE(commit, received.rend());
+    EXPECT_TRUE(std::none_of(received.rbegin(), commit, [](const std::string& cdb) { return cdb.starts_with("12 "); }));
+}
+
+// A drive's texts reach the terminal with every control character escaped, the C1 controls (as
+// UTF-8 or as raw bytes) and malformed UTF-8 too; paths print as the system writes them, a
+// backslash in a folder's name included.
+TEST_F(ConsoleRoad, DriveTextsAreEscapedAndPathsPrintAsTheSystemWritesThem)
+{
+    Updater(Container(4, CarriedImage(4, RawImage("1.08", 3, 0x40000))));
+    SDrive other{"0:0:0", "", 0};
+    other.Keys = {"product=DVD\xC2\x9B" "2J\x9B" "K\xE2(DVR"};
+    Drives({other, {"0:1:0", "4", 0x40000, true}});
+    const fs::path odd = dir_ / "odd\\folder";
+    fs::copy(app_, odd, fs::copy_options::recursive);
+
+    const SProcessResult drives = RunProcess({(odd / "yfs-tool").string(), "drives"});
+    EXPECT_EQ(drives.ExitCode, 0) << drives.Err;
+    EXPECT_TRUE(Has(drives.Out, "0: model=\"PIONEER DVD\\xC2\\x9B2J\\x9BK\\xE2(DVR  \"")) << drives.Out;
+    EXPECT_TRUE(Has(drives.Out, " provider=WNASPI32.DLL " + (odd / "WNASPI32.DLL").string() + " ")) << drives.Out;
+    EXPECT_EQ(drives.Out.find('\x9B'), std::string::npos);
+
+    const std::string backup = (odd / "backup.bin").string();
+    const SProcessResult run =
+        RunProcess({"/usr/bin/env", std::string("LD_PRELOAD=") + INSTANT_SLEEP_PATH,
+                    "ASAN_OPTIONS=verify_asan_link_order=0", (odd / "yfs-updater").string(), "--console", "-y",
+                    "--backup", backup});
+    EXPECT_EQ(run.ExitCode, 0) << run.Out << run.Err;
+    EXPECT_TRUE(Has(run.Out, "\nplan: backup of the current firmware to " + backup + "\n")) << run.Out;
+    EXPECT_TRUE(Has(run.Out, "\nbackup: 262144 bytes of the drive's flash written to " + backup + "\n")) << run.Out;
+
+    const SProcessResult history = RunProcess({YFS_TOOL_PATH, "history"});
+    EXPECT_EQ(history.ExitCode, 0) << history.Err;
+    EXPECT_TRUE(Has(history.Out, "  " + (odd / "yfs-updater").string() + " yfs-updater ")) << history.Out;
+}
+
+// Whether process `pid` holds a flock on the file `path`, as /proc/locks tells (read only, so the
+// look never takes the lock from the process).
+bool HoldsFlock(int pid, const fs::path& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return false;
+    std::ifstream locks("/proc/locks");
+    const std::string inode = ":" + std::to_string(st.st_ino) + " ";
+    for (std::string line; std::getline(locks, line);)
+        if (Has(line, "FLOCK") && Has(line, " " + std::to_string(pid) + " ") && Has(line, inode)) return true;
+    return false;
+}
+
+// Every program takes the one lock of the drives before its first drive command, whatever its
+// title: while an update holds it (here held at the opening of its command trace, a FIFO, which
+// comes after the locks and before the first command), yfs-tool and an updater of another title
+// refuse, and the drive receives no command of theirs.
+TEST_F(ConsoleRoad, WhileAnUpdateHoldsTheDrivesNoOtherProgramSendsThemACommand)
+{
+    Updater(Container(4, CarriedImage(4, RawImage("1.08", 3, 0x40000))));
+    Drives({{"0:0:0", "4", 0x40000, true}});
+    ProviderTrace();
+    fs::copy_file(app_ / "yfs-updater", app_ / "other-updater");
+    const fs::path fifo = dir_ / "trace.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+
+    SProcessResult update;
+    std::atomic<bool> ended{false};
+    std::thread running([&] {
+        update = Console({"-y", "--trace", fifo.string()});
+        ended = true;
+    });
+    // Reads the trace until the updater has ended, whatever the test found meanwhile.
+    std::string trace;
+    auto readTheTraceToTheEnd = [&] {
+        while (!ended) {
+            const int fd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            char buffer[4096];
+            for (ssize_t got; fd >= 0 && (got = ::read(fd, buffer, sizeof buffer)) != 0;) {
+                if (got > 0) trace.append(buffer, static_cast<std::size_t>(got));
+                if (got < 0 && ended) break;
+                if (got < 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            if (fd >= 0) ::close(fd);
+        }
+        running.join();
+    };
+    // Once the updater holds the lock of the drives it waits at its trace for a reader.
+    const fs::path lock = dir_ / "runtime" / "yfs drives in use.busy";
+    bool held = false;
+    for (int wait = 0; wait < 4000 && !held && !ended; ++wait) {
+        for (const auto& entry : fs::directory_iterator("/proc")) {
+            const std::string name = entry.path().filename().string();
+            if (name.find_first_not_of("0123456789") == std::string::npos && HoldsFlock(std::stoi(name), lock)) {
+                held = true;
+                break;
+            }
+        }
+        if (!held) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (!held) {
+        readTheTraceToTheEnd();
+        FAIL() << "the updater never took the lock of the drives: " << update.Err;
+    }
+
+    const std::string refused = "the drives are in use by another yfs-updater or yfs-tool (an update may be running): "
+                                "nothing was sent to any drive; try again when it has ended\n";
+    const SProcessResult drives = RunProcess({(app_ / "yfs-tool").string(), "drives"});
+    EXPECT_EQ(drives.ExitCode, 1);
+    EXPECT_EQ(drives.Err, "yfs-tool drives: " + refused);
+    const SProcessResult status = RunProcess({(app_ / "yfs-tool").string(), "drive", "0", "status"});
+    EXPECT_EQ(status.ExitCode, 1);
+    EXPECT_EQ(status.Err, "yfs-tool drive: " + refused);
+    const SProcessResult other =
+        RunProcess({"/usr/bin/env", std::string("LD_PRELOAD=") + INSTANT_SLEEP_PATH,
+                    "ASAN_OPTIONS=verify_asan_link_order=0", (app_ / "other-updater").string(), "--console", "-y"});
+    EXPECT_EQ(other.ExitCode, 1);
+    EXPECT_TRUE(other.Err.starts_with("other-updater: " + refused)) << other.Err;
+    EXPECT_TRUE(ProviderCommands().empty());
+
+    // The update goes on once its trace is read, and flashes.
+    readTheTraceToTheEnd();
+    EXPECT_EQ(update.ExitCode, 0) << update.Out << update.Err;
+    EXPECT_TRUE(trace.starts_with("12 ")) << trace;
+    EXPECT_EQ(Revisions(), std::vector<std::string>{"1.08"});
+}
+
+// The command trace is made only once the updater holds its locks (a refused second start leaves
+// the running one's trace as it is), and never through a link at its path.
+TEST_F(ConsoleRoad, TheTraceIsMadeAfterTheLockAndNeverThroughALink)
+{
+    Updater(Container(4, CarriedImage(4, RawImage("1.08", 3, 0x40000))));
+    Drives({{"0:0:0", "4", 0x40000, true}});
+    const fs::path trace = dir_ / "trace.txt";
+    std::ofstream(trace) << "the running update's trace\n";
+    const int held = ::open((dir_ / "runtime" / "yfs-updater.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    const SProcessResult second = Console({"-y", "--trace", trace.string()});
+    ::close(held);
+    EXPECT_EQ(second.ExitCode, 1) << second.Err;
+    std::ifstream kept(trace);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>()),
+              "the running update's trace\n");
+
+    const fs::path elsewhere = dir_ / "elsewhere.txt";
+    std::ofstream(elsewhere) << "someone else's file\n";
+    const fs::path link = dir_ / "linked-trace.txt";
+    fs::create_symlink(elsewhere, link);
+    const SProcessResult linked = Console({"-y", "--trace", link.string()});
+    EXPECT_EQ(linked.ExitCode, 1);
+    EXPECT_EQ(linked.Err, "yfs-updater --console: cannot write the command trace \"" + link.string() +
+                              "\": it is a symbolic link\n");
+    std::ifstream other(elsewhere);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(other)), std::istreambuf_iterator<char>()),
+              "someone else's file\n");
+    EXPECT_FALSE(fs::exists(FlashFile(0)));
+}
+
+// The history is written only into a regular file at its path: a FIFO there (without a reader,
+// which would hold the run for ever) or a link is a warning, and nothing is written elsewhere.
+TEST_F(ConsoleRoad, TheHistoryIsWrittenOnlyIntoARegularFile)
+{
+    Updater(Container(4, CarriedImage(4, RawImage("1.08", 3, 0x40000))));
+    const fs::path folder = dir_ / "state" / "yfs-updater";
+    const fs::path history = folder / "history.jsonl";
+    const fs::path elsewhere = dir_ / "elsewhere.jsonl";
+    struct SCase {
+        const char* What;
+        std::function<void()> Place;
+        std::string Why;
+    };
+    const SCase cases[] = {
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(history.c_str(), 0600), 0); }, "it is a FIFO"},
+        {"a link to a file", [&] { std::ofstream(elsewhere) << "kept\n"; fs::create_symlink(elsewhere, history); },
+         "it is a symbolic link"},
+        {"a link to nothing", [&] { fs::create_symlink(elsewhere, history); }, "it is a symbolic link"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        fs::remove_all(dir_ / "state");
+        fs::remove(elsewhere);
+        fs::create_directories(folder);
+        c.Place();
+        Drives({{"0:0:0", "4", 0x40000, true}});
+        const SProcessResult run = Console({"-y"});
+        EXPECT_EQ(run.ExitCode, 0) << run.Out << run.Err;
+        EXPECT_EQ(run.Err, "yfs-updater --console: warning: the update history could not be written (cannot open " +
+                               history.string() + ": " + c.Why + ")\n");
+        EXPECT_TRUE(run.Out.ends_with("\noutcome: complete\n")) << run.Out;
+        if (fs::exists(elsewhere)) {
+            std::ifstream kept(elsewhere);
+            EXPECT_EQ(std::string((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>()), "kept\n");
+        }
+    }
+    EXPECT_FALSE(fs::exists(elsewhere));
 }
 
 }  // namespace

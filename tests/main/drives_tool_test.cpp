@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +24,10 @@ class DrivesTool : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The lock of the drives in a runtime folder of this test's own.
+        fs::create_directories(dir_ / "runtime");
+        fs::permissions(dir_ / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+        ::setenv("XDG_RUNTIME_DIR", (dir_ / "runtime").c_str(), 1);
         fs::copy_file(YFS_TOOL_PATH, dir_ / "yfs-tool");
         fs::copy_file(SIM_PROVIDER_PATH, dir_ / "WNASPI32.DLL");
     }

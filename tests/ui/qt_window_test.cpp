@@ -676,6 +676,47 @@ TEST_F(QtWindow, InputDuringAnUpdateRunDoesNothing)
     answerer.stop();
 }
 
+// An exception that escapes the Start button's run leaves the window it locked usable again.
+TEST_F(QtWindow, AnExceptionEscapingTheRunUnlocksTheWindow)
+{
+    sim::TSimDrive& drive = AddDrive();
+    drive.VendorHardwareId = "A3";
+    drive.DiscInTray = false;
+    drive.VendorHandler = [](const std::uint8_t* cdb, std::uint8_t*, std::uint32_t,
+                             sim::EDataDirection) -> std::optional<sim::SCommandOutcome> {
+        if (cdb[0] == 0x5A && cdb[5] == 0xA0) throw std::runtime_error("no reply buffer");
+        return std::nullopt;
+    };
+    StartTransport();
+    const auto file = std::filesystem::path(runtime_.Path()) / "fw.yfs";
+    const auto bytes = test::IdentityContainer({}, true, {}, 1, 4, 65534);
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                 static_cast<std::streamsize>(bytes.size()));
+    ui::TQtApplication application;
+    application.Title = "yfs-updater";
+    TMainForm form(application, [] { return LoadParametersFromText(nullptr, 0); });
+    form.FormCreate();
+    ui::TQtFormWindow window(form);
+    application.SetMainWindow(&window);
+    window.show();
+    QApplication::processEvents();
+    AnswerNextFileDialog(QString::fromStdString(file.string()));
+    static_cast<QPushButton*>(window.WidgetOf(form.BitBtn1))->click();
+    QApplication::processEvents();
+    ASSERT_TRUE(window.WidgetOf(form.BitBtn2)->isEnabled());
+
+    // The handler as the window's dispatch runs it; what escapes it goes to the exception box
+    // (QtMessageBox.ExceptionEscapingAHandlerIsShownAndTheProgramGoesOn).
+    EXPECT_THROW(form.BitBtn2Click(), std::runtime_error);
+    QApplication::processEvents();
+    EXPECT_EQ(form.LastRun.Outcome, EUpdateOutcome::Running);
+    EXPECT_TRUE(window.isEnabled());
+    for (const ui::TControl* control : {static_cast<const ui::TControl*>(&form.BitBtn1),
+                                        static_cast<const ui::TControl*>(&form.BitBtn2),
+                                        static_cast<const ui::TControl*>(&form.BitBtn4)})
+        EXPECT_TRUE(window.WidgetOf(*control)->isEnabled());
+}
+
 TEST(QtFilters, DialogFiltersBecomeNameFilters)
 {
     EXPECT_EQ(ui::TQtApplication::NameFilters("YFS/CVT file(*.yfs;*.cvt)|*.yfs;*.cvt|All File (*.*)|*.*"),

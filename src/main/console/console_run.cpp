@@ -1,6 +1,8 @@
 #include "main/console/console_run.h"
 
 #include <algorithm>
+#include <atomic>
+#include <exception>
 #include <optional>
 
 #include "app/check_firmware.h"
@@ -13,6 +15,7 @@
 #include "drive/drive_identity.h"
 #include "flash/flash_backup.h"
 #include "flash/verify.h"
+#include "main/console/console_end.h"
 #include "main/console/console_interrupt.h"
 #include "main/console/console_options.h"
 #include "main/console/console_prompt.h"
@@ -27,33 +30,6 @@ namespace {
 
 constexpr const char* Name = "yfs-updater --console";
 
-const char* OutcomeText(TMainForm::EUpdateOutcome outcome)
-{
-    using E = TMainForm::EUpdateOutcome;
-    switch (outcome) {
-    case E::Complete: return "complete";
-    case E::NoDrive: return "no drive selected";
-    case E::Cancelled: return "cancelled";
-    case E::RestartForAutoInsert: return "restart needed before flashing";
-    case E::NotSupported: return "flash type not supported";
-    case E::FlashFailed: return "flash failed";
-    case E::VerifyFailed: return "verification failed";
-    case E::Refused: return "refused before the flash";
-    default: return "not run";
-    }
-}
-
-const char* RestartText(TMainForm::ERestartOutcome outcome)
-{
-    using E = TMainForm::ERestartOutcome;
-    switch (outcome) {
-    case E::Simulated: return "simulated";
-    case E::Requested: return "requested";
-    case E::Failed: return "failed";
-    default: return "no";
-    }
-}
-
 const char* PhaseName(EFlashPhase phase)
 {
     switch (phase) {
@@ -65,6 +41,14 @@ const char* PhaseName(EFlashPhase phase)
     return "";
 }
 
+// The window whose flash is going on, for the last words when the system ends the program.
+std::atomic<TMainForm*> flashing{nullptr};
+
+void RecordTheFlashCutShort()
+{
+    if (TMainForm* form = flashing.load()) form->WriteInterruptedFlashHistory();
+}
+
 bool IsYesNo(const ui::SShownBox& box)
 {
     return (box.Flags & 0x0F) == ui::MB_YESNO;
@@ -74,7 +58,8 @@ bool IsYesNo(const ui::SShownBox& box)
 // the run has said so far.
 class TConsoleUpdate {
 public:
-    TConsoleUpdate(const SConsoleOptions& options, const SConsoleProgram& program, const SConsoleIo& io)
+    TConsoleUpdate(const SConsoleOptions& options, const SConsoleProgram& program, const SConsoleIo& io,
+                   std::function<bool()> beforeTheDrives)
         : options_(options),
           io_(io),
           carriesFirmware_(program.CarriesFirmware),
@@ -86,7 +71,13 @@ public:
         form_->SetObserver(&view_);
         application_.Answer = [this](const ui::SShownBox& box) { return Answer(box); };
         application_.Shown = [this](const ui::SShownBox& box, int answer) { view_.BoxShown(box, answer); };
-        form_->MayStartFlashing = [this] { return interrupt_.BeginFlashing(); };
+        form_->MayStartFlashing = [this] {
+            if (!interrupt_.BeginFlashing()) return false;
+            // A system that ends the program during the flash still finds it in the history.
+            flashing = form_.get();
+            platform::SetLastWords(RecordTheFlashCutShort);
+            return true;
+        };
         // The console window cannot be closed while the drive is written.
         form_->DriveWritingChanged = [](bool writing) { platform::EnableConsoleClose(!writing); };
         application_.Pumped = [this] {
@@ -96,10 +87,17 @@ public:
         form_->FlashPhaseChanged = [this](EFlashPhase phase) { view_.SetPhase(PhaseName(phase)); };
         form_->Warn = [this](const std::string& text) { Complain("warning: " + text); };
         form_->UpdaterVersionLine = program.VersionLine;
+        if (beforeTheDrives)
+            form_->StartingWithDrives = [this, before = std::move(beforeTheDrives)] {
+                startRefused_ = !before();
+                return !startRefused_;
+            };
     }
 
     ~TConsoleUpdate()
     {
+        platform::SetLastWords(nullptr);
+        flashing = nullptr;
         form_->SetObserver(nullptr);
     }
 
@@ -111,12 +109,20 @@ private:
     std::string VerificationPlan() const;
     bool TakeBackup();
     std::FILE* QuestionStream() const;
-    int StartUp();
-    std::optional<std::size_t> ChooseDrive();
+    std::optional<std::size_t> DrivePlace();
     std::optional<std::string> RefusedForAnotherDrive(std::size_t place) const;
-    int Finish(int code, const std::string& outcome, const std::optional<std::string>& failure);
-    void PrintOutcome(int code, const std::string& outcome, const std::optional<std::string>& failure);
-    int Stopped();
+    // The run's steps: each either lets the run go on or says how it ended.
+    SConsoleEnd RunToItsEnd();
+    std::optional<SConsoleEnd> StartedAsTheWindow();
+    std::optional<SConsoleEnd> LoadTheFirmware();
+    std::optional<SConsoleEnd> ChooseTheDrive();
+    std::optional<SConsoleEnd> PressStart();
+    SConsoleEnd WhatTheRunCameTo();
+    SConsoleEnd StoppedBeforeTheFlash() const;
+    SConsoleEndReport Report(const SConsoleEnd& end) const;
+    // The end's message, the outcome line and the summary; the window closed.
+    int Finish(const SConsoleEnd& end);
+    void PrintOutcome(const SConsoleEndReport& report);
     [[noreturn]] void StopTheFlash();
     void Complain(const std::string& text) const;
 
@@ -138,6 +144,7 @@ private:
     bool restartFirstDeclined_ = false;  // -y without --restart, asked to restart before the flash
     bool unconfirmed_ = false;           // no -y and no terminal to confirm the flash on
     bool declined_ = false;              // the flash was not confirmed
+    bool startRefused_ = false;          // what was to be ready before the drives was not (it said why)
     std::optional<std::string> backupFailure_;
 };
 
@@ -158,10 +165,10 @@ bool TConsoleUpdate::Confirm()
 {
     TMainForm& form = *form_;
     const auto drive = static_cast<EDriveIndex>(*summary_.DriveIndex);
-    const std::string model = EscapeSettingText(ReadDriveModelName(drive));
-    const std::string before = EscapeSettingText(form.RevisionBefore);
-    const std::string after = EscapeSettingText(form.FirmwareRevision());
-    summary_.RevisionBefore = form.RevisionBefore;
+    const std::string model = EscapeTerminalLine(ReadDriveModelName(drive));
+    const std::string before = EscapeTerminalLine(form.LastRun.RevisionBefore);
+    const std::string after = EscapeTerminalLine(form.FirmwareRevision());
+    summary_.RevisionBefore = form.LastRun.RevisionBefore;
     std::vector<std::string> plan = {
         "plan: drive " + std::to_string(drive) + ": " + model,
         "plan: revision " + before + " -> " + after +
@@ -219,7 +226,7 @@ bool TConsoleUpdate::TakeBackup()
 void TConsoleUpdate::Complain(const std::string& text) const
 {
     // Failure texts carry what drives and files said: no control byte reaches the terminal.
-    std::fprintf(io_.Err, "%s: %s\n", Name, EscapeSettingText(text).c_str());
+    std::fprintf(io_.Err, "%s: %s\n", Name, EscapeTerminalLine(text).c_str());
     std::fflush(io_.Err);
 }
 
@@ -279,46 +286,52 @@ std::FILE* TConsoleUpdate::QuestionStream() const
     return nullptr;
 }
 
-void TConsoleUpdate::PrintOutcome(int code, const std::string& outcome, const std::optional<std::string>& failure)
+void TConsoleUpdate::PrintOutcome(const SConsoleEndReport& report)
 {
-    view_.Say("outcome: " + outcome);
+    view_.Say("outcome: " + report.Outcome);
     if (options_.Json) {
-        summary_.Outcome = outcome;
-        summary_.Failure = failure;
-        summary_.ExitCode = code;
+        summary_.Outcome = report.Outcome;
+        summary_.Failure = report.Failure;
+        summary_.ExitCode = report.ExitCode;
         summary_.Log = view_.LogSeen();
         std::fprintf(io_.Out, "%s\n", SummaryJson(summary_).c_str());
         std::fflush(io_.Out);
     }
 }
 
-int TConsoleUpdate::Finish(int code, const std::string& outcome, const std::optional<std::string>& failure)
-{
-    PrintOutcome(code, outcome, failure);
-    form_->FormClose();
-    return code;
-}
-
-// Stopped before the flash began, by Ctrl-C or a request to end: nothing was written.
-int TConsoleUpdate::Stopped()
+SConsoleEndReport TConsoleUpdate::Report(const SConsoleEnd& end) const
 {
     const platform::ESignal heard = interrupt_.StopSignal().value_or(platform::ESignal::Interrupt);
-    Complain(std::string("stopped by ") + platform::SignalName(heard) +
-             " before the flash began: nothing was written to the drive");
-    return Finish(platform::SignalExitCode(heard), "stopped", std::nullopt);
+    return ReportEnd(end, UpdateOutcomeName(form_->LastRun.Outcome), platform::SignalExitCode(heard));
+}
+
+int TConsoleUpdate::Finish(const SConsoleEnd& end)
+{
+    const SConsoleEndReport report = Report(end);
+    if (report.Message) Complain(*report.Message);
+    const std::optional<SCommandRecord>& failed = form_->LastRun.FailedCommand;
+    if (end.End == EConsoleEnd::RunFailed && failed) {
+        Complain(DescribeFailedCommand(*failed));
+        summary_.FailedCommand = failed;
+    }
+    PrintOutcome(report);
+    form_->FormClose();
+    return report.ExitCode;
 }
 
 // Ctrl-C twice during the flash, heard at the run's next pump, between the drive's commands: the
-// program ends here, with what the run had done printed and its own exit code.
+// program ends here, with what the run had done recorded and printed, and its own exit code.
 void TConsoleUpdate::StopTheFlash()
 {
     view_.ClearProgressLine();
-    const std::string text = "interrupted by Ctrl-C during the flash: the drive may hold an incomplete firmware; run "
-                             "the update again before the drive is switched off";
+    const SConsoleEnd end{EConsoleEnd::InterruptedFlash, {}};
+    const std::string text = *Report(end).Message;
     Complain(text);
-    PrintOutcome(ExitInterruptedFlash, "interrupted during the flash", text);
+    form_->RecordInterruptedFlash(text);
+    const SConsoleEndReport report = Report(end);  // with the outcome recorded
+    PrintOutcome(report);
     std::fflush(nullptr);
-    platform::EndProgramNow(ExitInterruptedFlash);
+    platform::EndProgramNow(report.ExitCode);
 }
 
 // With several firmware candidates, start-up chose the one for the first drive offered; the
@@ -334,7 +347,7 @@ std::optional<std::string> TConsoleUpdate::RefusedForAnotherDrive(std::size_t pl
 }
 
 // The drive the switches name, as its place in the selector.
-std::optional<std::size_t> TConsoleUpdate::ChooseDrive()
+std::optional<std::size_t> TConsoleUpdate::DrivePlace()
 {
     const std::vector<EDriveIndex>& drives = form_->MatchedDrives;
     if (options_.Drive < 0) return std::size_t{0};
@@ -345,22 +358,45 @@ std::optional<std::size_t> TConsoleUpdate::ChooseDrive()
 
 int TConsoleUpdate::Run()
 {
-    TMainForm& form = *form_;
-    form.FormCreate();
+    form_->FormCreate();
+    // What was to be ready before the drives (the trace) has said why it is not.
+    if (startRefused_) {
+        form_->FormClose();
+        return ExitFailed;
+    }
+    return Finish(RunToItsEnd());
+}
+
+SConsoleEnd TConsoleUpdate::RunToItsEnd()
+{
+    if (auto end = StartedAsTheWindow()) return *end;
+    if (auto end = LoadTheFirmware()) return *end;
+    if (auto end = ChooseTheDrive()) return *end;
+    if (auto end = PressStart()) return *end;
+    return WhatTheRunCameTo();
+}
+
+// The window's start-up, as the window would have made it: the instance and the drives are this
+// program's, and a file is loaded only in file mode.
+std::optional<SConsoleEnd> TConsoleUpdate::StartedAsTheWindow()
+{
+    const TMainForm& form = *form_;
     if (!application_.ShowMainForm || application_.Terminated) {
         // A refused lock has said why on standard error.
-        std::string reason = platform::LastLockRefusal();
-        if (reason.empty()) {
-            reason = "another instance of this updater runs";
-            Complain(reason);
-        }
-        return Finish(ExitFailed, "not run", reason);
+        const std::string& refused = platform::LastLockRefusal();
+        if (!refused.empty()) return SConsoleEnd{EConsoleEnd::LockRefused, refused};
+        return SConsoleEnd{EConsoleEnd::InstanceRunning, {}};
     }
     view_.Say("caption: " + form.Caption());
-    if (options_.File && form.UpdaterMode) {
-        Complain("this updater carries its own firmware and loads no file: leave out \"" + *options_.File + "\"");
-        return Finish(ExitUsage, "not run", std::nullopt);
-    }
+    if (options_.File && form.UpdaterMode) return SConsoleEnd{EConsoleEnd::FileInUpdaterMode, *options_.File};
+    return std::nullopt;
+}
+
+// The file loaded as the Load button does; then the drives on offer and the firmware as the
+// window shows them, and whether Start is ready.
+std::optional<SConsoleEnd> TConsoleUpdate::LoadTheFirmware()
+{
+    TMainForm& form = *form_;
     const bool startedReady = form.BitBtn2.Enabled();
     if (options_.File) {
         application_.DialogAnswers.push_back(*options_.File);
@@ -373,137 +409,118 @@ int TConsoleUpdate::Run()
     summary_.FirmwareCheckSum = form.Edit2.Text();
     if (!form.Edit1.Text().empty()) view_.Say("firmware: " + form.Edit1.Text());
     if (!form.Edit2.Text().empty()) view_.Say("checksum: " + form.Edit2.Text());
-    if (interrupt_.StopBeforeFlash()) return Stopped();
+    if (interrupt_.StopBeforeFlash()) return StoppedBeforeTheFlash();
 
-    if (!form.BitBtn2.Enabled() || form.MatchedDrives.empty()) {
-        if (!form.UpdaterMode && !options_.File && !startedReady && carriesFirmware_) {
-            const std::string text = "the settings inside this updater are damaged: it carries firmware, but its "
-                                     "settings do not start it as an updater; get the updater again";
-            Complain(text);
-            return Finish(ExitFailed, "not run", text);
-        }
-        if (!form.UpdaterMode && !options_.File && !startedReady) {
-            Complain("this updater carries no firmware: name the .yfs or .cvt file to flash");
-            return Finish(ExitUsage, "not run", std::nullopt);
-        }
-        const std::string reason = application_.Boxes.empty() ? std::string("Start is not enabled")
-                                                               : application_.Boxes.back().Text;
-        const bool noDrive = form.LastDriveSearch == TMainForm::EDriveSearch::NoDrive ||
-                             form.LastDriveSearch == TMainForm::EDriveSearch::NoneFits;
-        Complain("nothing to flash: " + reason);
-        return Finish(noDrive ? ExitNothingToDo : ExitFailed, noDrive ? "no fitting drive" : "not run", reason);
-    }
+    if (form.BitBtn2.Enabled() && !form.MatchedDrives.empty()) return std::nullopt;
+    if (!form.UpdaterMode && !options_.File && !startedReady)
+        return SConsoleEnd{carriesFirmware_ ? EConsoleEnd::DamagedSettings : EConsoleEnd::NoFirmware, {}};
+    const std::string reason =
+        application_.Boxes.empty() ? std::string("Start is not enabled") : application_.Boxes.back().Text;
+    const bool noDrive = form.LastDriveSearch == TMainForm::EDriveSearch::NoDrive ||
+                         form.LastDriveSearch == TMainForm::EDriveSearch::NoneFits;
+    return SConsoleEnd{noDrive ? EConsoleEnd::NoFittingDrive : EConsoleEnd::NothingToFlash, reason};
+}
 
-    const std::optional<std::size_t> place = ChooseDrive();
+// The drive -n names (or the first offered) selected as in the window's selector.
+std::optional<SConsoleEnd> TConsoleUpdate::ChooseTheDrive()
+{
+    TMainForm& form = *form_;
+    const std::optional<std::size_t> place = DrivePlace();
     if (!place) {
         std::string offered;
         for (EDriveIndex d : form.MatchedDrives) offered += (offered.empty() ? "" : ", ") + std::to_string(d);
-        const std::string reason = "drive " + std::to_string(options_.Drive) +
-                                   " is not one this firmware fits (drives offered: " + offered + ")";
-        Complain(reason);
-        return Finish(ExitNothingToDo, "no fitting drive", reason);
+        return SConsoleEnd{EConsoleEnd::DriveNotOffered, "drive " + std::to_string(options_.Drive) +
+                                                             " is not one this firmware fits (drives offered: " +
+                                                             offered + ")"};
     }
-    if (auto refused = RefusedForAnotherDrive(*place)) {
-        Complain(*refused);
-        return Finish(ExitNothingToDo, "no fitting drive", *refused);
-    }
+    if (auto refused = RefusedForAnotherDrive(*place)) return SConsoleEnd{EConsoleEnd::DriveNotOffered, *refused};
     form.SelDevice.Choose(static_cast<int>(*place));
     summary_.DriveIndex = static_cast<int>(form.MatchedDrives[*place]);
     summary_.DriveLine = form.SelDevice.Items()[*place];
+    return std::nullopt;
+}
 
-    // The switches, where the window's menu would have set them.
+// The switches where the window's menu would have set them, then the Start button.
+std::optional<SConsoleEnd> TConsoleUpdate::PressStart()
+{
+    TMainForm& form = *form_;
     form.Silent = options_.Silent;
     form.EraseReservedBlocks = options_.EraseReservedBlocks;
     form.EraseUnusedBlocks = !options_.KeepUnusedBlocks;
 
     view_.Say("start: drive " + std::to_string(*summary_.DriveIndex));
-    form.BitBtn2.Click();
+    try {
+        form.BitBtn2.Click();
+    } catch (const std::exception& error) {
+        // The window is usable again; what the run did is unknown, so it is no success.
+        view_.ClearProgressLine();
+        platform::SetLastWords(nullptr);
+        return SConsoleEnd{EConsoleEnd::StoppedByError, error.what()};
+    }
+    // The run has recorded itself.
+    platform::SetLastWords(nullptr);
+    return std::nullopt;
+}
 
-    const TMainForm::EUpdateOutcome outcome = form.LastUpdateOutcome;
-    const bool complete = outcome == TMainForm::EUpdateOutcome::Complete && !discStayed_;
-    summary_.Verified = complete && form.Verify && !form.Firmware.CvtMode;
-    summary_.Restart = RestartText(form.LastRestartOutcome);
-    if (form.LastRestartOutcome == TMainForm::ERestartOutcome::Failed) Complain(RestartFailedText);
-    if (form.WriteSent) {
-        summary_.RevisionAfter = form.RevisionAfter;
-        view_.Say("revision: " + EscapeSettingText(form.RevisionBefore) + " -> " + EscapeSettingText(form.RevisionAfter));
+// The run's record, and what the console itself heard at its questions, as one end.
+SConsoleEnd TConsoleUpdate::WhatTheRunCameTo()
+{
+    const SUpdateRunRecord& record = form_->LastRun;
+    summary_.Verified = record.Verified;
+    summary_.Restart = RestartOutcomeName(record.Restart);
+    if (record.Restart == ERestartOutcome::Failed) Complain(RestartFailedText);
+    if (record.WriteSent) {
+        summary_.RevisionAfter = record.RevisionAfter;
+        view_.Say("revision: " + EscapeTerminalLine(record.RevisionBefore) + " -> " +
+                  EscapeTerminalLine(record.RevisionAfter));
     }
-    if (stopped_ || interrupt_.StopBeforeFlash()) return Stopped();
-    if (unconfirmed_) {
-        const std::string text = "no terminal to confirm the flash on (-y confirms it): nothing was changed";
-        Complain(text);
-        return Finish(ExitUsage, "not confirmed", text);
-    }
-    if (declined_) {
-        const std::string text = "the flash was not confirmed: nothing was changed";
-        Complain(text);
-        return Finish(ExitFailed, "not confirmed", text);
-    }
-    if (backupFailure_) {
-        const std::string text = "no backup, so no flash (nothing was changed): " + *backupFailure_;
-        Complain(text);
-        return Finish(ExitFailed, "backup failed", text);
-    }
+    if (stopped_ || interrupt_.StopBeforeFlash()) return StoppedBeforeTheFlash();
+    if (unconfirmed_) return {EConsoleEnd::NoTerminalToConfirm, {}};
+    if (declined_) return {EConsoleEnd::Declined, {}};
+    if (backupFailure_) return {EConsoleEnd::BackupFailed, *backupFailure_};
     if (const std::optional<platform::ESignal> held = interrupt_.HeldSignal())
         Complain(std::string(platform::SignalName(*held)) +
                  " came during the flash: the run went on to its end, and the program ends now");
-    if (unanswered_) {
-        Complain("stopped at a question with no terminal to ask it on (-y answers the questions): " + *unanswered_);
-        return Finish(ExitUsage, OutcomeText(outcome), *unanswered_);
-    }
+    if (unanswered_) return {EConsoleEnd::Unanswered, *unanswered_};
     if (restartDeclinedUnasked_)
         Complain("the restart question was answered No: no terminal to ask it on (--restart answers Yes)");
-    if (discStayed_) {
-        const std::string text = "the disc is still in the drive after " + std::to_string(DiscRemovalAnswers) +
-                                 " answers: remove it and start again";
-        Complain(text);
-        return Finish(ExitFailed, OutcomeText(outcome), text);
-    }
-    if (restartFirstDeclined_) {
-        const std::string text = "the computer must be restarted before this drive can be flashed: -y answers Cancel "
-                                 "to that, --restart answers OK";
-        Complain(text);
-        return Finish(ExitFailed, OutcomeText(outcome), text);
-    }
-    if (complete) {
-        // A drive that still reports its old revision after "All Complete!" may not run the new
-        // firmware: only a passed verification keeps that a success.
-        const std::string wanted = form.FirmwareRevision();
-        if (!wanted.empty() && form.RevisionAfter != wanted && form.RevisionAfter == form.RevisionBefore) {
-            const std::string text = "the drive still reports revision " + EscapeSettingText(form.RevisionAfter) +
-                                     " after the flash, not " + EscapeSettingText(wanted);
-            if (summary_.Verified) {
-                Complain("warning: " + text + " (the flash was verified: restart the computer and look again)");
-            } else {
-                Complain(text + ", and the flash was not verified");
-                return Finish(ExitFailed, OutcomeText(outcome), text);
-            }
-        }
-        return Finish(ExitFlashed, OutcomeText(outcome), std::nullopt);
-    }
-    std::string failure = form.LastFailureText;
-    if (failure.empty()) failure = cancelledOnTerminal_ ? "no answer: the terminal's input ended" : OutcomeText(outcome);
-    Complain(failure);
-    if (form.LastFailedCommand) {
-        Complain(DescribeFailedCommand(*form.LastFailedCommand));
-        summary_.FailedCommand = form.LastFailedCommand;
-    }
-    return Finish(ExitFailed, OutcomeText(outcome), failure);
+    if (discStayed_) return {EConsoleEnd::DiscStayed, std::to_string(DiscRemovalAnswers)};
+    if (restartFirstDeclined_) return {EConsoleEnd::RestartFirst, {}};
+    if (!record.RevisionWarning.empty()) Complain("warning: " + record.RevisionWarning);
+    if (record.Outcome == EUpdateOutcome::Complete) return {EConsoleEnd::Flashed, {}};
+    if (record.Outcome == EUpdateOutcome::Unconfirmed) return {EConsoleEnd::Unconfirmed, record.RevisionWarning};
+    std::string failure = record.FailureText;
+    if (failure.empty())
+        failure = cancelledOnTerminal_ ? "no answer: the terminal's input ended" : UpdateOutcomeName(record.Outcome);
+    return {EConsoleEnd::RunFailed, failure};
+}
+
+// Stopped before the flash began, by Ctrl-C or a request to end: nothing was written.
+SConsoleEnd TConsoleUpdate::StoppedBeforeTheFlash() const
+{
+    const platform::ESignal heard = interrupt_.StopSignal().value_or(platform::ESignal::Interrupt);
+    return {EConsoleEnd::StoppedBeforeFlash, platform::SignalName(heard)};
 }
 
 int RunUpdate(const SConsoleOptions& options, const SConsoleProgram& program, const SConsoleIo& io)
 {
+    // The trace is made once the window holds its locks, before the first drive command: a second
+    // start that is refused leaves the running one's trace as it is.
     std::unique_ptr<TCommandTraceFile> trace;
     std::function<void(const SCommandRecord&)> observer;
+    std::function<bool()> openTrace;
     if (options.Trace) {
-        std::string error;
-        trace = TCommandTraceFile::Create(*options.Trace, error);
-        if (!trace) {
-            std::fprintf(io.Err, "%s: cannot write the command trace \"%s\": %s\n", Name, options.Trace->c_str(),
-                         error.c_str());
-            return ExitFailed;
-        }
-        observer = [file = trace.get()](const SCommandRecord& record) { file->Write(record); };
+        observer = [&trace](const SCommandRecord& record) {
+            if (trace) trace->Write(record);
+        };
+        openTrace = [&trace, &options, &io] {
+            std::string error;
+            trace = TCommandTraceFile::Create(*options.Trace, error);
+            if (!trace)
+                std::fprintf(io.Err, "%s: cannot write the command trace \"%s\": %s\n", Name, options.Trace->c_str(),
+                             error.c_str());
+            return trace != nullptr;
+        };
     }
     // The transport's messages go where the run's lines go: standard output holds nothing but
     // the summary under --json.
@@ -511,7 +528,7 @@ int RunUpdate(const SConsoleOptions& options, const SConsoleProgram& program, co
     if (program.OpenDrives) drives = program.OpenDrives(options.Json ? io.Err : io.Out, observer);
     int code = 0;
     {
-        TConsoleUpdate update(options, program, io);
+        TConsoleUpdate update(options, program, io, openTrace);
         code = update.Run();
     }
     drives.reset();

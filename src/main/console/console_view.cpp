@@ -38,6 +38,7 @@ std::string ProgressLine(int position, int max, const std::string& current, int 
     std::string text = current;
     for (char& c : text)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+    text = EscapeTerminalLine(text);
     if (!text.empty()) line += "  " + text;
     // One column short of the width, so the cursor never wraps to a new line.
     const std::size_t room = static_cast<std::size_t>(std::max(columns - 1, 1));
@@ -67,7 +68,7 @@ void TConsoleView::SetPhase(const std::string& phase)
 void TConsoleView::Say(const std::string& line)
 {
     ClearProgressLine();
-    std::fprintf(out_, "%s\n", EscapeSettingText(line).c_str());
+    std::fprintf(out_, "%s\n", EscapeTerminalLine(line).c_str());
     std::fflush(out_);
 }
 
@@ -99,9 +100,9 @@ void TConsoleView::PrintNewLogLines()
     for (std::size_t i = kept; i < lines.size(); ++i) {
         logSeen_.push_back(lines[i]);
         if (Terminal())
-            std::fprintf(out_, "%s\n", EscapeSettingText(lines[i]).c_str());
+            std::fprintf(out_, "%s\n", EscapeTerminalLine(lines[i]).c_str());
         else
-            std::fprintf(out_, "log: %s\n", EscapeSettingText(lines[i]).c_str());
+            std::fprintf(out_, "log: %s\n", EscapeTerminalLine(lines[i]).c_str());
     }
     shownLines_ = lines;
     if (hadProgressLine) DrawProgressLine();
@@ -151,8 +152,9 @@ void TConsoleView::BoxShown(const ui::SShownBox& box, int answer)
                      EscapeTerminalText(box.Text).c_str(),
                      question ? " -> " : "", question ? AnswerName(answer) : "");
     } else {
-        std::fprintf(out_, "%s: %s: %s%s%s\n", question ? "question" : "box", EscapeSettingText(box.Caption).c_str(),
-                     EscapeSettingText(box.Text).c_str(), question ? " -> " : "", question ? AnswerName(answer) : "");
+        // The box's own line breaks are kept: the text is the program's.
+        std::fprintf(out_, "%s: %s: %s%s%s\n", question ? "question" : "box", EscapeTerminalLine(box.Caption).c_str(),
+                     EscapeTerminalText(box.Text).c_str(), question ? " -> " : "", question ? AnswerName(answer) : "");
     }
     std::fflush(out_);
 }

@@ -18,6 +18,7 @@
 #include "config/settings_view.h"
 #include "flash/flash_backup.h"
 #include "main/tool/commands.h"
+#include "platform/single_instance.h"
 #include "main/tool/tool_io.h"
 
 namespace yfs::tool {
@@ -47,6 +48,8 @@ int ExplainRefusedDrive(const TAtapiImp& transport)
 
 int RunDrives(bool json)
 {
+    platform::TSingleInstanceLock drivesLock;
+    if (!drivesLock.AcquireDrives("yfs-tool drives")) return 1;
     auto transport = OpenTransport(json);
     TScopedAtapiTransport use(*transport);
     const auto drives = ListDrives();
@@ -69,10 +72,10 @@ int RunDrives(bool json)
     for (const auto& d : drives)
         std::printf("%u: model=\"%s\" revision=\"%s\" vendor-info=\"%s\" hardware-id=\"%s\" tray=%s medium=%s\n"
                     "   provider=%s device=%s\n",
-                    d.Index, EscapeSettingText(d.Model).c_str(), EscapeSettingText(d.Revision).c_str(),
-                    EscapeSettingText(d.VendorInfo).c_str(), EscapeSettingText(d.HardwareId).c_str(),
+                    d.Index, EscapeTerminalLine(d.Model).c_str(), EscapeTerminalLine(d.Revision).c_str(),
+                    EscapeTerminalLine(d.VendorInfo).c_str(), EscapeTerminalLine(d.HardwareId).c_str(),
                     d.TrayOpen ? "open" : "closed", d.MediumPresent ? "present" : "absent",
-                    EscapeSettingText(d.Provider).c_str(), EscapeSettingText(d.Device).c_str());
+                    EscapeTerminalLine(d.Provider).c_str(), EscapeTerminalLine(d.Device).c_str());
     return ExplainRefusedDrive(*transport);
 }
 
@@ -231,6 +234,8 @@ int RunDriveActions(const SDriveOptions& o, TCommandTraceFile* trace);
 
 int RunDriveAction(const SDriveOptions& o)
 {
+    platform::TSingleInstanceLock drivesLock;
+    if (!drivesLock.AcquireDrives("yfs-tool drive")) return 1;
     std::unique_ptr<TCommandTraceFile> trace;
     if (!o.Trace.empty()) {
         std::string error;

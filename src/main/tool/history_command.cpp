@@ -39,11 +39,11 @@ int RunHistory(bool json)
         } else {
             // Texts from drives and files are shown with their control bytes escaped.
             std::printf("%s  %s  %s -> %s (firmware %s, %s)  %s%s  %s %s\n", record->Time.c_str(),
-                        EscapeSettingText(record->DriveModel).c_str(), EscapeSettingText(record->RevisionBefore).c_str(),
-                        EscapeSettingText(record->RevisionAfter).c_str(),
-                        EscapeSettingText(record->FirmwareRevision).c_str(), EscapeSettingText(record->Family).c_str(),
-                        EscapeSettingText(record->Outcome).c_str(), record->Verified ? ", verified" : "",
-                        EscapeSettingText(record->UpdaterFile).c_str(), EscapeSettingText(record->UpdaterVersion).c_str());
+                        EscapeTerminalLine(record->DriveModel).c_str(), EscapeTerminalLine(record->RevisionBefore).c_str(),
+                        EscapeTerminalLine(record->RevisionAfter).c_str(),
+                        EscapeTerminalLine(record->FirmwareRevision).c_str(), EscapeTerminalLine(record->Family).c_str(),
+                        EscapeTerminalLine(record->Outcome).c_str(), record->Verified ? ", verified" : "",
+                        EscapeTerminalLine(record->UpdaterFile).c_str(), EscapeTerminalLine(record->UpdaterVersion).c_str());
         }
         ++shown;
     }

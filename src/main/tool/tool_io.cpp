@@ -11,24 +11,13 @@
 #include <system_error>
 
 #include "platform/file_names.h"
+#include "platform/file_service.h"
 
 namespace yfs::tool {
 
-namespace {
-
-#if defined(_WIN32)
-// Binary: in the text mode Windows opens files in by default, CR LF would shrink to LF and the
-// file would seem to shrink while being read.
-constexpr int ReadFlags = O_RDONLY | O_BINARY | O_NOINHERIT;
-#else
-constexpr int ReadFlags = O_RDONLY | O_CLOEXEC;
-#endif
-
-}  // namespace
-
 SReadResult ReadWholeFile(const std::string& path)
 {
-    const int fd = platform::OpenFileDescriptor(path, ReadFlags);
+    const int fd = platform::OpenToRead(path);
     if (fd < 0) return {std::nullopt, path + ": " + std::strerror(errno)};
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {

@@ -110,19 +110,35 @@ std::string TitleFileName(const std::string& title)
 
 bool TSingleInstanceLock::Acquire(const std::string& title)
 {
+    return AcquireNamed(TitleFileName(title) + ".lock", title);
+}
+
+bool TSingleInstanceLock::AcquireDrives(const std::string& program)
+{
+    if (AcquireNamed(DriveLockName, program)) return true;
+    return Refused() ? false : Refuse(program, DrivesInUseText);
+}
+
+bool TSingleInstanceLock::AcquireNamed(const std::string& name, const std::string& who)
+{
     Release();
     const SPrivateDirectory runtime = PrivateRuntimeDirectory();
-    if (!runtime) return Refuse(title, runtime.Error);
-    return AcquireIn(runtime.Path, ::geteuid(), title);
+    if (!runtime) return Refuse(who, runtime.Error);
+    return AcquireNamedIn(runtime.Path, ::geteuid(), name, who);
 }
 
 bool TSingleInstanceLock::AcquireIn(const std::string& directory, uid_t owner, const std::string& title)
+{
+    return AcquireNamedIn(directory, owner, TitleFileName(title) + ".lock", title);
+}
+
+bool TSingleInstanceLock::AcquireNamedIn(const std::string& directory, uid_t owner, const std::string& name,
+                                         const std::string& title)
 {
     Release();
     std::string error;
     const int dir = OpenCheckedDirectory(directory, owner, true, error);
     if (dir < 0) return Refuse(title, error);
-    const std::string name = TitleFileName(title) + ".lock";
     const std::string path = directory + "/" + name;
     // Never follows a link, never blocks on a planted FIFO.
     fd_ = ::openat(dir, name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);

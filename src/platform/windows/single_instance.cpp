@@ -20,8 +20,18 @@ std::string TitleFileName(const std::string& title)
 
 bool TSingleInstanceLock::Acquire(const std::string& title)
 {
+    return AcquireNamed(TitleFileName(title), title);
+}
+
+bool TSingleInstanceLock::AcquireDrives(const std::string& program)
+{
+    if (AcquireNamed(DriveLockName, program)) return true;
+    return Refused() ? false : Refuse(program, DrivesInUseText);
+}
+
+bool TSingleInstanceLock::AcquireNamed(const std::string& name, const std::string& title)
+{
     Release();
-    const std::string name = TitleFileName(title);
     // Another instance holds the mutex of this name: it runs.
     if (::HANDLE running = ::OpenMutexA(SYNCHRONIZE, FALSE, name.c_str())) {
         ::CloseHandle(running);

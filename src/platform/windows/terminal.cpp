@@ -35,8 +35,10 @@ BOOL WINAPI OnControl(DWORD event)
     case CTRL_LOGOFF_EVENT:
     case CTRL_SHUTDOWN_EVENT:
         if (hooked != nullptr) hooked(event == CTRL_CLOSE_EVENT ? ESignal::HangUp : ESignal::Terminate);
-        // The system ends the process once this handler returns: the run ends it itself when it
-        // may (a flash is never cut short by this), so the handler waits for that.
+        // The system ends the process once this handler returns, or a few seconds from now
+        // whatever it does: what must not be lost is written now. The run ends the process itself
+        // when it may, so the handler waits for that.
+        SayLastWords();
         ::Sleep(INFINITE);
         return TRUE;
     default: return FALSE;

@@ -20,7 +20,9 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -317,6 +319,61 @@ TEST_F(ConsoleRun, WithNoTerminalTheRestartIsNeverDoneUnasked)
     EXPECT_NE(Out.Text().find("Click Yes to reboot your system. -> No\n"), std::string::npos) << Out.Text();
 }
 
+// When the system ends the program during the flash (on Windows, the console closed: the
+// process ends a few seconds later whatever it does), the flash is in the history before that:
+// once, as interrupted, even when the run then gets to its end.
+TEST_F(ConsoleRun, AFlashTheSystemCutsShortIsInTheHistoryOnce)
+{
+    test::TTempDirectory state;
+    const char* previous = std::getenv("XDG_STATE_HOME");
+    const std::string kept = previous != nullptr ? previous : "";
+    ::setenv("XDG_STATE_HOME", state.Root().c_str(), 1);
+    sim::TSimDrive& drive = OldDrive(false);
+    int writes = 0;
+    Sim.CommandObserver = [&writes](const SCommandRecord& record) {
+        if (record.Cdb[0] == 0x5A && record.Cdb[5] == 0xA0 && ++writes == 2) platform::SayLastWords();
+    };
+    EXPECT_EQ(Run({"-y"}, NoTerminal()), ExitFlashed);
+    EXPECT_TRUE(Flashed(drive));
+    if (previous != nullptr)
+        ::setenv("XDG_STATE_HOME", kept.c_str(), 1);
+    else
+        ::unsetenv("XDG_STATE_HOME");
+    std::ifstream history(state.Root() / "yfs-updater" / "history.jsonl");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(history, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("\"outcome\":\"interrupted during the flash\""), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("\"revisionBefore\":\"1.07\""), std::string::npos) << lines[0];
+
+    // Before the flash and after the run there are no last words.
+    platform::SayLastWords();
+    std::ifstream again(state.Root() / "yfs-updater" / "history.jsonl");
+    EXPECT_EQ(std::count(std::istreambuf_iterator<char>(again), std::istreambuf_iterator<char>(), '\n'), 1);
+}
+
+// An error that escapes the run (here the transport's, at the first write) is a failure with its
+// reason, never a success.
+TEST_F(ConsoleRun, AnErrorThatEscapesTheRunIsAFailure)
+{
+    // A drive without a flash of its own: its vendor commands come to the handler.
+    sim::TSimDrive& drive = AddDrive();
+    drive.VendorHardwareId = "A3";
+    drive.Revision = "1.07";
+    drive.DiscInTray = false;
+    drive.VendorHandler = [](const std::uint8_t* cdb, std::uint8_t*, std::uint32_t,
+                             sim::EDataDirection) -> std::optional<sim::SCommandOutcome> {
+        if (cdb[0] == 0x5A && cdb[5] == 0xA0) throw std::runtime_error("no reply buffer");
+        return std::nullopt;
+    };
+    EXPECT_EQ(Run({"-y", "--json"}, NoTerminal()), ExitFailed);
+    const std::string text = "the update stopped on an error of this program: no reply buffer";
+    EXPECT_NE(Err.Text().find("\nyfs-updater --console: " + text + "\n"), std::string::npos) << Err.Text();
+    EXPECT_NE(Out.Text().find("\"outcome\":\"stopped by an error\""), std::string::npos) << Out.Text();
+    EXPECT_NE(Out.Text().find("\"failure\":\"" + text + "\""), std::string::npos) << Out.Text();
+    EXPECT_EQ(drive.FirmwareStarts, 0);
+}
+
 // A box with OK alone is a message, not a question: with no terminal and no -y it is printed and
 // the run goes on, so the exit code says what became of the drive.
 struct SMessageRow {
@@ -374,7 +431,7 @@ TEST_P(ConsoleYes, AnswersTheQuestionsButTheRestartNeedsItsOwnSwitch)
     const std::string out = Out.Text();
     EXPECT_NE(out.find("question: Check: Please remove your disc from the tray and click OK to continue ! -> OK\n"),
               std::string::npos);
-    EXPECT_NE(out.find(std::string("question: Check: After flashing, the system must be restarted.\\x0AClick Yes to "
+    EXPECT_NE(out.find(std::string("question: Check: After flashing, the system must be restarted.\nClick Yes to "
                                    "reboot your system. -> ") + (restart ? "Yes\n" : "No\n")),
               std::string::npos)
         << out;
