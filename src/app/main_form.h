@@ -189,6 +189,9 @@ public:
     std::string RevisionBefore;
     std::string RevisionAfter;
     bool WriteSent = false;
+    // The backup file whose bytes take the place of the firmware's image when the run is a
+    // restore (the history names it); empty for an update.
+    std::string RestoredBackup;
     // The firmware's own revision and its flash family's display name ("CVT" for a CVT image).
     std::string FirmwareRevision() const;
     std::string FlashFamilyName() const;

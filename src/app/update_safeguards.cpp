@@ -78,6 +78,7 @@ void TMainForm::AfterFlash()
     record.Outcome = HistoryOutcome(LastUpdateOutcome);
     record.Verified = LastUpdateOutcome == EUpdateOutcome::Complete && Verify && !Firmware.CvtMode;
     record.RevisionAfter = RevisionAfter;
+    record.RestoredBackup = RestoredBackup;
     const std::string path = UpdateHistoryPath();
     if (auto failure = AppendUpdateRecord(path, record)) {
         const std::string text = "the update history could not be written (" + *failure + ")";

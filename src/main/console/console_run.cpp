@@ -1,9 +1,11 @@
 #include "main/console/console_run.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <optional>
 
 #include "app/check_firmware.h"
+#include "config/backup_description.h"
 #include "config/file_utils.h"
 #include "config/parameters.h"
 #include "config/settings_view.h"
@@ -16,6 +18,7 @@
 #include "main/console/console_interrupt.h"
 #include "main/console/console_options.h"
 #include "main/console/console_prompt.h"
+#include "main/console/console_restore.h"
 #include "main/console/console_summary.h"
 #include "main/console/console_view.h"
 #include "platform/terminal.h"
@@ -65,6 +68,13 @@ const char* PhaseName(EFlashPhase phase)
     return "";
 }
 
+// Whether two paths name one file: the same text, or one existing file.
+bool SameFile(const std::string& a, const std::string& b)
+{
+    std::error_code error;
+    return a == b || std::filesystem::equivalent(a, b, error);
+}
+
 bool IsYesNo(const ui::SShownBox& box)
 {
     return (box.Flags & 0x0F) == ui::MB_YESNO;
@@ -74,13 +84,15 @@ bool IsYesNo(const ui::SShownBox& box)
 // the run has said so far.
 class TConsoleUpdate {
 public:
-    TConsoleUpdate(const SConsoleOptions& options, const SConsoleProgram& program, const SConsoleIo& io)
+    TConsoleUpdate(const SConsoleOptions& options, const SConsoleProgram& program, const SConsoleIo& io,
+                   TConsoleRestore* restore)
         : options_(options),
           io_(io),
           carriesFirmware_(program.CarriesFirmware),
           viewOut_(options.Json ? io.Err : io.Out),
           form_(program.MakeForm(application_)),
-          view_(form_->ListBox1, form_->ProgressBar1, viewOut_, options.Json ? io.ErrColumns : io.OutColumns)
+          view_(form_->ListBox1, form_->ProgressBar1, viewOut_, options.Json ? io.ErrColumns : io.OutColumns),
+          restore_(restore)
     {
         summary_.File = options.File;
         form_->SetObserver(&view_);
@@ -126,6 +138,7 @@ private:
     std::unique_ptr<TMainForm> form_;
     TConsoleView view_;
     TInterruptGuard interrupt_;
+    TConsoleRestore* restore_;  // none: an update
     SConsoleSummary summary_;
     int discAnswers_ = 0;
     bool discStayed_ = false;
@@ -160,17 +173,23 @@ bool TConsoleUpdate::Confirm()
     const std::string before = EscapeSettingText(form.RevisionBefore);
     const std::string after = EscapeSettingText(form.FirmwareRevision());
     summary_.RevisionBefore = form.RevisionBefore;
-    std::vector<std::string> plan = {
-        "plan: drive " + std::to_string(drive) + ": " + model,
-        "plan: revision " + before + " -> " + after +
-            (before == after ? " (the drive already reports this revision; it is flashed again)" : ""),
-        "plan: flash type: " + form.FlashFamilyName(),
-        "plan: verification: " + VerificationPlan(),
-    };
+    std::vector<std::string> plan;
+    std::string question;
+    if (restore_) {
+        plan = restore_->PlanLines(drive, model, before, after, form.FlashFamilyName(), VerificationPlan());
+        question = restore_->Question(drive, model, before, after);
+    } else {
+        plan = {
+            "plan: drive " + std::to_string(drive) + ": " + model,
+            "plan: revision " + before + " -> " + after +
+                (before == after ? " (the drive already reports this revision; it is flashed again)" : ""),
+            "plan: flash type: " + form.FlashFamilyName(),
+            "plan: verification: " + VerificationPlan(),
+        };
+        question = "Flash drive " + std::to_string(drive) + " (" + model + ") from " + before + " to " + after + "?";
+    }
     if (options_.Backup) plan.push_back("plan: backup of the current firmware to " + *options_.Backup);
     for (const std::string& line : plan) view_.Say(line);
-    const std::string question =
-        "Flash drive " + std::to_string(drive) + " (" + model + ") from " + before + " to " + after + "?";
     if (options_.Yes) {
         view_.Say("confirm: " + question + " -> yes (-y)");
     } else if (std::FILE* asked = QuestionStream()) {
@@ -199,18 +218,20 @@ bool TConsoleUpdate::TakeBackup()
         backupFailure_ = *refused;
         return false;
     }
-    const SFlashCopy copy = ReadDriveFlash(static_cast<EDriveIndex>(*summary_.DriveIndex), f.FirmwareDataLength);
+    const auto drive = static_cast<EDriveIndex>(*summary_.DriveIndex);
+    const SFlashCopy copy = ReadDriveFlash(drive, f.FirmwareDataLength);
     if (copy.Failure) {
         backupFailure_ = *copy.Failure;
         return false;
     }
-    if (std::string failure = WriteFileAtomically(*options_.Backup, copy.Bytes.data(), copy.Bytes.size(), 0644);
+    if (std::string failure = WriteBackupFiles(*options_.Backup, copy.Bytes, DescribeDriveBackup(drive, form.FlashFamilyName()));
         !failure.empty()) {
         backupFailure_ = std::move(failure);
         return false;
     }
     view_.Say("backup: " + std::to_string(copy.Bytes.size()) + " bytes of the drive's flash written to " +
               *options_.Backup);
+    view_.Say("backup: described in " + BackupDescriptionPath(*options_.Backup));
     return true;
 }
 
@@ -408,6 +429,15 @@ int TConsoleUpdate::Run()
     form.SelDevice.Choose(static_cast<int>(*place));
     summary_.DriveIndex = static_cast<int>(form.MatchedDrives[*place]);
     summary_.DriveLine = form.SelDevice.Items()[*place];
+    if (restore_) {
+        view_.Say(restore_->BackupLine());
+        summary_.RestoredBackup = restore_->File();
+        if (auto refused = restore_->PutInPlace(form, form.MatchedDrives[*place])) {
+            Complain("cannot restore: " + *refused);
+            return Finish(ExitFailed, OutcomeText(TMainForm::EUpdateOutcome::Refused), *refused);
+        }
+        summary_.RestoredRevision = form.FirmwareRevision();
+    }
 
     // The switches, where the window's menu would have set them.
     form.Silent = options_.Silent;
@@ -489,6 +519,21 @@ int TConsoleUpdate::Run()
     return Finish(ExitFailed, OutcomeText(outcome), failure);
 }
 
+// A restore whose backup cannot be used ends before any drive is used.
+int RefuseRestore(const SConsoleOptions& options, const SConsoleIo& io, const std::string& refusal)
+{
+    std::fprintf(io.Err, "%s: cannot restore: %s\n", Name, EscapeSettingText(refusal).c_str());
+    if (options.Json) {
+        SConsoleSummary summary;
+        summary.RestoredBackup = options.Restore;
+        summary.Outcome = OutcomeText(TMainForm::EUpdateOutcome::Refused);
+        summary.Failure = refusal;
+        summary.ExitCode = ExitFailed;
+        std::fprintf(io.Out, "%s\n", SummaryJson(summary).c_str());
+    }
+    return ExitFailed;
+}
+
 int RunUpdate(const SConsoleOptions& options, const SConsoleProgram& program, const SConsoleIo& io)
 {
     std::unique_ptr<TCommandTraceFile> trace;
@@ -503,13 +548,23 @@ int RunUpdate(const SConsoleOptions& options, const SConsoleProgram& program, co
         }
         observer = [file = trace.get()](const SCommandRecord& record) { file->Write(record); };
     }
+    std::optional<TConsoleRestore> restore;
+    if (options.Restore) {
+        if (options.Backup && SameFile(*options.Backup, *options.Restore)) {
+            std::fprintf(io.Err, "%s: --backup and --restore name the same file: the backup to restore would be "
+                                 "replaced\n", Name);
+            return ExitUsage;
+        }
+        restore.emplace(*options.Restore);
+        if (!restore->Refusal().empty()) return RefuseRestore(options, io, restore->Refusal());
+    }
     // The transport's messages go where the run's lines go: standard output holds nothing but
     // the summary under --json.
     std::shared_ptr<void> drives;
     if (program.OpenDrives) drives = program.OpenDrives(options.Json ? io.Err : io.Out, observer);
     int code = 0;
     {
-        TConsoleUpdate update(options, program, io);
+        TConsoleUpdate update(options, program, io, restore ? &*restore : nullptr);
         code = update.Run();
     }
     drives.reset();

@@ -38,9 +38,12 @@ int RunHistory(bool json)
             std::printf("%s%s", shown == 0 ? "" : ",", UpdateRecordJson(*record).c_str());
         } else {
             // Texts from drives and files are shown with their control bytes escaped.
-            std::printf("%s  %s  %s -> %s (firmware %s, %s)  %s%s  %s %s\n", record->Time.c_str(),
+            // A restore names the backup it wrote back.
+            const std::string restore =
+                record->RestoredBackup.empty() ? "" : "restore of backup " + EscapeSettingText(record->RestoredBackup) + ": ";
+            std::printf("%s  %s  %s -> %s (%sfirmware %s, %s)  %s%s  %s %s\n", record->Time.c_str(),
                         EscapeSettingText(record->DriveModel).c_str(), EscapeSettingText(record->RevisionBefore).c_str(),
-                        EscapeSettingText(record->RevisionAfter).c_str(),
+                        EscapeSettingText(record->RevisionAfter).c_str(), restore.c_str(),
                         EscapeSettingText(record->FirmwareRevision).c_str(), EscapeSettingText(record->Family).c_str(),
                         EscapeSettingText(record->Outcome).c_str(), record->Verified ? ", verified" : "",
                         EscapeSettingText(record->UpdaterFile).c_str(), EscapeSettingText(record->UpdaterVersion).c_str());
