@@ -1187,7 +1187,7 @@ TEST_F(ConsoleRoad, RestoreRefusesEveryBackupThatDoesNotBelongToTheDrive)
         EXPECT_EQ(summary.value("outcome", ""), "refused before the flash");
         EXPECT_EQ(summary.value("failure", nlohmann::json()), refusal);
         EXPECT_EQ(summary.value("exitCode", 0), 1);
-        EXPECT_EQ(summary["restore"]["backup"], path.string());
+        EXPECT_EQ(summary.value("restore", nlohmann::json::object()).value("backup", ""), path.string());
         EXPECT_FALSE(fs::exists(FlashFile(0))) << "the drive was written";
         const std::vector<std::string> commands = Lines(trace);
         if (c.BeforeAnyDrive) {
