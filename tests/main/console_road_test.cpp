@@ -1071,7 +1071,7 @@ TEST_P(ConsoleRoadRestore, UpdateWithABackupThenRestoreIt)
     ASSERT_EQ(history.size(), 2u);
     EXPECT_FALSE(history[0].contains("restore")) << history[0];
     EXPECT_EQ(history[0]["firmware"]["revision"], "1.08");
-    const nlohmann::json& restored = history[1];
+    nlohmann::json restored = history[1];  // a member missing reads as null
     EXPECT_EQ(restored["restore"], nlohmann::json({{"backup", backup.string()}})) << restored;
     EXPECT_EQ(restored["drive"]["revisionBefore"], "1.08");
     EXPECT_EQ(restored["firmware"]["revision"], "1.07");
