@@ -92,13 +92,18 @@ SRestoreImage MakeRestoreImage(const SLoadedFirmware& updaterFirmware, std::span
     r = f;
     r.FirmwareData.assign(image, 0);
     r.FirmwareDataLength = static_cast<std::uint32_t>(image);
+    std::vector<bool> reserved(image, false);
+    for (const SYFSReserveBlock& block : f.CurrentFirmware.ReserveBlocks)
+        for (std::uint64_t at = block.Address; at < image && at < std::uint64_t{block.Address} + block.Length; ++at)
+            reserved[at] = true;
+    restore.ReservedBytes = static_cast<std::uint64_t>(std::count(reserved.begin(), reserved.end(), true));
     std::vector<bool> sent(image, false);
     for (const SYFSReserveBlock& range : carried) {
         std::copy_n(backup.begin() + range.Address, range.Length, r.FirmwareData.begin() + range.Address);
         std::fill_n(sent.begin() + range.Address, range.Length, true);
     }
-    // Every byte that is not sent: counted when the backup holds it, and left out of the
-    // comparison, which looks at what was written only.
+    // Every byte that is not sent: counted when the backup holds it (and the drive does not keep
+    // its own there), and left out of the comparison, which looks at what was written only.
     for (std::uint64_t at = 0; at < image;) {
         if (sent[at]) {
             ++at;
@@ -106,7 +111,7 @@ SRestoreImage MakeRestoreImage(const SLoadedFirmware& updaterFirmware, std::span
         }
         const std::uint64_t start = at;
         while (at < image && !sent[at]) {
-            if (at < backup.size()) {
+            if (at < backup.size() && !reserved[at]) {
                 ++restore.NotWrittenBack;
                 if (backup[at] != 0) ++restore.NotWrittenBackNonZero;
             }
@@ -115,11 +120,6 @@ SRestoreImage MakeRestoreImage(const SLoadedFirmware& updaterFirmware, std::span
         r.CurrentFirmware.ReserveBlocks.push_back(
             {static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(at - start)});
     }
-    std::vector<bool> reserved(image, false);
-    for (const SYFSReserveBlock& block : f.CurrentFirmware.ReserveBlocks)
-        for (std::uint64_t at = block.Address; at < image && at < std::uint64_t{block.Address} + block.Length; ++at)
-            reserved[at] = true;
-    restore.ReservedBytes = static_cast<std::uint64_t>(std::count(reserved.begin(), reserved.end(), true));
     ClearReservedBlocks(r);
     r.CurrentFirmware.HeaderCheckSum = CheckSum16(r.CurrentImage());
     restore.ImageCheckSum = r.CurrentFirmware.HeaderCheckSum;

@@ -51,7 +51,7 @@ struct SLayoutCase {
     SLoadedFirmware Firmware;
     std::size_t BackupLength;
     TRanges Carried;              // what the family's writes carry, as its command set says
-    std::uint64_t NotWrittenBack;
+    std::uint64_t NotWrittenBack;  // the reserved blocks, which the drive keeps, not counted
     std::uint64_t ReservedBytes;
 };
 
@@ -65,8 +65,9 @@ TEST(RestoreImage, EachLayoutCarriesItsBytesFromTheBackupAndMasksTheRest)
         {"MTK2, one odd bank", Firmware(AtapiMtk2, 0x10000, 0x10000, {40001}), 0x10000, {{0, 40001}}, 65536 - 40001, 0},
         {"MTK4, stride layout", Firmware(AtapiMtk4, 150000, 0x8000, {}), 150000,
          {{0, 65534}, {0x10000, 65534}, {0x20000, 150000 - 0x20000}}, 4, 0},
-        {"MTK3, with a reserved block", Firmware(AtapiMtk3, 0x20000, 0x10000, {65534, 65534}, {{0x1FD00, 0x300}}),
-         0x20000, {{0, 65534}, {0x10000, 65534}}, 4, 0x300},
+        {"MTK3, with a reserved block over the end of bank 1",
+         Firmware(AtapiMtk3, 0x20000, 0x10000, {65534, 65534}, {{0x1FD00, 0x300}}), 0x20000,
+         {{0, 65534}, {0x10000, 65534}}, 2, 0x300},
         // MTK5 sends the first two banks of any image.
         {"MTK5, three banks", Firmware(AtapiMtk5, 0x30000, 0x10000, {}), 0x30000, {{0, 0x20000}}, 0x10000, 0},
         {"MTK5, a backup that ends after the two banks", Firmware(AtapiMtk5, 0x30000, 0x10000, {}), 0x20000,

@@ -1019,11 +1019,12 @@ TEST_P(ConsoleRoadRestore, UpdateWithABackupThenRestoreIt)
                                            {"flashType", familyName},
                                            {"length", size}}));
 
-    // The plan says what cannot be written back; without -y and a terminal nothing changes.
+    // The plan says what cannot be written back (the drive keeps its reserved range); without -y
+    // and a terminal nothing changes.
     std::size_t notCarried = 0;
     std::size_t notCarriedNonZero = 0;
     for (std::size_t i = 0; i < oldFlash.size(); ++i)
-        if (!WrittenByTheFamily(family, i)) {
+        if (!WrittenByTheFamily(family, i) && (i < ReservedAt || i >= ReservedAt + ReservedLength)) {
             ++notCarried;
             if (oldFlash[i] != 0) ++notCarriedNonZero;
         }
