@@ -224,8 +224,8 @@ bool TConsoleUpdate::TakeBackup()
         backupFailure_ = *copy.Failure;
         return false;
     }
-    if (std::string failure = WriteBackupFiles(*options_.Backup, copy.Bytes, DescribeDriveBackup(drive, form.FlashFamilyName()));
-        !failure.empty()) {
+    const SBackupDescription description = DescribeDriveBackup(drive, form.FlashFamilyName());
+    if (std::string failure = WriteBackupFiles(*options_.Backup, copy.Bytes, description); !failure.empty()) {
         backupFailure_ = std::move(failure);
         return false;
     }

@@ -39,8 +39,9 @@ int RunHistory(bool json)
         } else {
             // Texts from drives and files are shown with their control bytes escaped.
             // A restore names the backup it wrote back.
-            const std::string restore =
-                record->RestoredBackup.empty() ? "" : "restore of backup " + EscapeSettingText(record->RestoredBackup) + ": ";
+            const std::string restore = record->RestoredBackup.empty()
+                                            ? ""
+                                            : "restore of backup " + EscapeSettingText(record->RestoredBackup) + ": ";
             std::printf("%s  %s  %s -> %s (%sfirmware %s, %s)  %s%s  %s %s\n", record->Time.c_str(),
                         EscapeSettingText(record->DriveModel).c_str(), EscapeSettingText(record->RevisionBefore).c_str(),
                         EscapeSettingText(record->RevisionAfter).c_str(), restore.c_str(),
