@@ -1215,6 +1215,16 @@ TEST_F(ConsoleRoad, RestoreRefusesEveryBackupThatDoesNotBelongToTheDrive)
         EXPECT_EQ(run.Err, "yfs-updater --console: cannot restore: the backup " + path.string() + " " + refusal + "\n");
         EXPECT_EQ(run.Out, "") << "a drive was looked for";
     }
+    // A bare file, without its description, is a backup too: its firmware identity is checked.
+    fs::remove(dir_ / "good.bin.json");
+    const SProcessResult bare = Console({"-y", "--restore", good.string()});
+    EXPECT_EQ(bare.ExitCode, 0) << bare.Out << bare.Err;
+    EXPECT_TRUE(Has(bare.Out, "\nrestore: backup " + good.string() + ", 262144 bytes (no description beside it)\n"))
+        << bare.Out;
+    EXPECT_TRUE(bare.Out.ends_with("\nrevision: 1.07 -> 1.07\noutcome: complete\n")) << bare.Out;
+    EXPECT_TRUE(fs::exists(FlashFile(0)));
+    fs::remove(FlashFile(0));
+
     // --backup onto the backup being restored would replace it before it is written back.
     const SProcessResult same = Console({"-y", "--restore", good.string(), "--backup", good.string()});
     EXPECT_EQ(same.ExitCode, 2) << same.Err;
