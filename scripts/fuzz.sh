@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets under ASan and UBSan and shares the given number of seconds
 # (default 60) between them: firmware files, the parameter text, updater executables for the
-# packaging step, and drive replies with the simulated provider's configuration text. Each target
+# packaging step, drive replies with the simulated provider's configuration text, and flash
+# backups with their descriptions. Each target
 # starts from the seeds in fuzz/corpus/TARGET and keeps what it finds in build/fuzz/corpus/TARGET.
 # The time a target leaves unused (it stopped at a crash) goes to the targets after it. At the
 # end one line per target: executions, executions a second, coverage, and crashes (the inputs
@@ -9,7 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
-targets=(firmware_fuzz parameters_fuzz payload_fuzz drive_reply_fuzz)
+targets=(firmware_fuzz parameters_fuzz payload_fuzz drive_reply_fuzz backup_fuzz)
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz --target "${targets[@]}"
 logs=build/fuzz/logs

@@ -185,6 +185,9 @@ public:
     // The updater's version line, for the update history.
     std::string UpdaterVersionLine;
 
+    // A restore: the backup whose bytes a front end put in place of the firmware's image, as the
+    // user named it; the run records it. Empty for an update.
+    std::string RestoreFrom;
     // The firmware's own revision and its flash family's display name ("CVT" for a CVT image).
     std::string FirmwareRevision() const;
     // A flash a front end stops before its end (the console's second Ctrl-C): recorded as

@@ -111,6 +111,7 @@ void TMainForm::BitBtn2Click()
 {
     LastRun = SUpdateRunRecord{};
     LastRun.Outcome = EUpdateOutcome::Running;
+    LastRun.RestoredBackup = RestoreFrom;
     historyWritten_ = false;
     AtapiTransport().ClearLastFailedCommand();
 

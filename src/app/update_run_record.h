@@ -58,6 +58,10 @@ struct SUpdateRunRecord {
     // What the revision read after the flash says against the firmware, when it does not confirm
     // the flash (or a verified flash still reports its old revision); empty otherwise.
     std::string RevisionWarning;
+    // A restore: the backup whose bytes the run wrote in place of the firmware's image, as the
+    // user named it (the summary names it so, the history by its absolute path). Empty for an
+    // update.
+    std::string RestoredBackup;
 };
 
 }  // namespace yfs

@@ -3,6 +3,7 @@
 // the update history.
 
 #include <cstdio>
+#include <filesystem>
 
 #include "app/main_form.h"
 #include "config/update_history.h"
@@ -12,8 +13,22 @@
 #include "flash/flash_procedures.h"
 #include "flash/flash_table.h"
 #include "platform/dynamic_library.h"
+#include "platform/file_names.h"
 
 namespace yfs {
+
+namespace {
+
+// A file as the history names it: a path that means the same file wherever the history is read.
+std::string HistoryPath(const std::string& file)
+{
+    if (file.empty()) return file;
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(platform::PathFromUtf8(file), error);
+    return error ? file : platform::Utf8FromPath(absolute);
+}
+
+}  // namespace
 
 std::string TMainForm::FirmwareRevision() const
 {
@@ -121,6 +136,7 @@ void TMainForm::WriteTheHistory(const std::string& driveModel, EUpdateOutcome ou
     record.Outcome = UpdateOutcomeName(outcome);
     record.Verified = LastRun.Verified;
     record.RevisionAfter = LastRun.RevisionAfter;
+    record.RestoredBackup = HistoryPath(LastRun.RestoredBackup);
     const std::string path = UpdateHistoryPath();
     if (auto failure = AppendUpdateRecord(path, record)) {
         const std::string text = "the update history could not be written (" + *failure + ")";

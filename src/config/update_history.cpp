@@ -40,7 +40,7 @@ std::string UpdateHistoryPath()
 
 std::string UpdateRecordJson(const SUpdateRecord& r)
 {
-    const nlohmann::ordered_json object = {
+    nlohmann::ordered_json object = {
         {"time", r.Time},
         {"updater", {{"file", r.UpdaterFile}, {"version", r.UpdaterVersion}, {"release", r.Release}}},
         {"drive", {{"model", r.DriveModel}, {"revisionBefore", r.RevisionBefore}}},
@@ -49,6 +49,7 @@ std::string UpdateRecordJson(const SUpdateRecord& r)
         {"verified", r.Verified},
         {"revisionAfter", r.RevisionAfter},
     };
+    if (!r.RestoredBackup.empty()) object["restore"] = {{"backup", r.RestoredBackup}};
     return object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
@@ -81,6 +82,7 @@ std::optional<SUpdateRecord> ParseUpdateRecord(const std::string& line)
     r.FirmwareRevision = text(firmware, "revision").value_or("");
     r.Family = text(firmware, "family").value_or("");
     r.RevisionAfter = text(object, "revisionAfter").value_or("");
+    r.RestoredBackup = text(object.contains("restore") ? object["restore"] : none, "backup").value_or("");
     return r;
 }
 

@@ -23,6 +23,8 @@ struct SUpdateRecord {
     std::string Outcome;
     bool Verified = false;
     std::string RevisionAfter;
+    // The backup file a restore wrote back into the drive; empty for an update.
+    std::string RestoredBackup;
 };
 
 // The history file; empty when neither XDG_STATE_HOME nor HOME names a folder. On Windows

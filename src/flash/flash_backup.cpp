@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "drive/atapi_transport.h"
+#include "drive/drive_identity.h"
 #include "platform/sense_data.h"
 #include "firmware/yfs_parameter.h"
 #include "flash/verify.h"
@@ -15,7 +16,6 @@ namespace yfs {
 namespace {
 
 constexpr std::uint32_t BankBytes = 65536;
-constexpr std::uint64_t MostBytes = 256ull * BankBytes;  // the bank number travels in one byte
 
 }  // namespace
 
@@ -26,7 +26,7 @@ SFlashCopy ReadDriveFlash(EDriveIndex drive, std::uint32_t length)
         copy.Failure = "nothing to read: the length is 0";
         return copy;
     }
-    if (length > MostBytes) {
+    if (length > MostFlashBytes) {
         copy.Failure = "the read command reaches 16 MiB of flash at most (256 banks of 64 KiB)";
         return copy;
     }
@@ -65,6 +65,16 @@ std::optional<std::string> BackupRefusal(bool cvt, std::uint8_t type)
         return "flash type " + std::to_string(type) + " has no command to read the flash: no backup can be taken";
     if (entry->BackupRefusal != nullptr) return std::string(entry->BackupRefusal);
     return std::nullopt;
+}
+
+SBackupDescription DescribeDriveBackup(EDriveIndex drive, std::optional<std::string> flashType)
+{
+    SBackupDescription description;
+    description.Model = ReadDriveModelName(drive);
+    description.Revision = ReadDriveRevision(drive);
+    description.HardwareId = ReadDriveHardwareId(drive);
+    description.FlashType = std::move(flashType);
+    return description;
 }
 
 }  // namespace yfs

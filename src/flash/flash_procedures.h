@@ -27,6 +27,8 @@ TFlashResult AtapiFlashMtk(SFlashContext& context, EDriveIndex drive);
 TFlashResult AtapiFlashMtk3(SFlashContext& context, EDriveIndex drive);
 // MTK5: WRITE BUFFER downloads of banks 1 and 0, each saved, then the completion poll.
 TFlashResult AtapiFlashMtk5(SFlashContext& context, EDriveIndex drive);
+// What MTK5 sends of every image: its first two banks, whole.
+inline constexpr std::uint32_t Mtk5ImageBytes = 2 * 65536;
 // MTK6: every bank in two 32 KiB halves, the commit, then the completion poll.
 TFlashResult AtapiFlashMtk6(SFlashContext& context, EDriveIndex drive);
 

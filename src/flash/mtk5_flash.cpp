@@ -17,7 +17,6 @@ constexpr BYTE DownloadWithOffsetsAndSave = 0x07;
 constexpr std::uint32_t PieceBytes = 8192;
 constexpr std::uint32_t PiecesPerBank = 8;
 constexpr std::uint32_t BankBytes = 65536;
-constexpr std::size_t Mtk5ImageBytes = 2 * BankBytes;
 
 }  // namespace
 

@@ -28,6 +28,7 @@
 
 #include "firmware/firmware_writer.h"
 #include "firmware/identity_image.h"
+#include "firmware/yfs_parameter.h"
 #include "support/flash_families.h"
 #include "support/run_process.h"
 #include "support/temp_directory.h"
@@ -100,6 +101,12 @@ TBytes ReadFile(const fs::path& path)
 {
     std::ifstream file(path, std::ios::binary);
     return TBytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+std::string ReadText(const fs::path& path)
+{
+    const TBytes bytes = ReadFile(path);
+    return std::string(bytes.begin(), bytes.end());
 }
 
 void WriteFile(const fs::path& path, const TBytes& bytes)
@@ -943,8 +950,19 @@ TEST_F(ConsoleRoad, ToolReadsTheFlashIntoAFile)
     const SProcessResult read = RunProcess({(app_ / "yfs-tool").string(), "drive", "0", "read-flash", "-o", out.string(),
                                             "--length", "0x1FF01"});
     EXPECT_EQ(read.ExitCode, 0) << read.Err;
-    EXPECT_EQ(read.Out, "read-flash: 130817 bytes written to " + out.string() + "\n");
+    EXPECT_EQ(read.Out, "read-flash: 130817 bytes written to " + out.string() + ", described in " + out.string() +
+                            ".json\n");
     EXPECT_EQ(ReadFile(out), TBytes(oldFlash.begin(), oldFlash.begin() + 0x1FF01));
+    // The description: the drive's identity and the bytes' length; the tool knows no flash type.
+    nlohmann::json description = nlohmann::json::parse(ReadText(out.string() + ".json"), nullptr, false);
+    ASSERT_TRUE(description.is_object());
+    description.erase("time");
+    description.erase("sha256");
+    EXPECT_EQ(description, nlohmann::json({{"model", Model},
+                                           {"revision", "1.07"},
+                                           {"hardwareId", "A3"},
+                                           {"flashType", nullptr},
+                                           {"length", 0x1FF01}}));
 
     WriteFile(out, {1, 2, 3});
     const SProcessResult refused = RunProcess({(app_ / "yfs-tool").string(), "drive", "1", "read-flash", "-o",
@@ -1233,6 +1251,290 @@ TEST_F(ConsoleRoad, TheHistoryIsWrittenOnlyIntoARegularFile)
         }
     }
     EXPECT_FALSE(fs::exists(elsewhere));
+}
+
+// --restore, the way back: every family with a read command takes an update with --backup, then
+// the restore of that backup, through the same run. The drive then reports the old revision, its
+// flash equals the backup over every byte the family's writes carry, and the history holds both
+// runs, the second marked as a restore naming the backup.
+class ConsoleRoadRestore : public ConsoleRoad, public ::testing::WithParamInterface<SFamily> {};
+
+std::vector<SFamily> FamiliesWithAReadCommand()
+{
+    std::vector<SFamily> families;
+    for (const SFamily& family : test::Families())
+        if (!test::IsCvt(family) && family.Type != AtapiAli) families.push_back(family);
+    return families;
+}
+
+// The bytes of the flash the family's writes carry: the MTK write command takes 65 534 bytes at
+// most, so the banks of types 1, 3, 4 and 5 leave the last two bytes of every 64 KiB behind.
+bool WrittenByTheFamily(const SFamily& family, std::size_t at)
+{
+    return !ShortBanks(family.Type) || at % 0x10000 < 65534;
+}
+
+TEST_P(ConsoleRoadRestore, UpdateWithABackupThenRestoreIt)
+{
+    const SFamily& family = GetParam();
+    const std::string familyName(AtapiFlashTypeName(family.Type));
+    const std::uint32_t size = FlashBytes(family);
+    Updater(Container(family.Type, CarriedImage(family.Type, RawImage("1.08", 3, size))));
+    Drives({{"0:0:0", family.SimType, size, family.ChecksumPage}});
+    const TBytes oldFlash = ReadFile(app_ / "old0.bin");
+    const fs::path backup = dir_ / "b.bin";
+
+    const SProcessResult update = Console({"-y", "--backup", backup.string()});
+    ASSERT_EQ(update.ExitCode, 0) << update.Out << update.Err;
+    EXPECT_TRUE(Has(update.Out, "\nbackup: described in " + backup.string() + ".json\n")) << update.Out;
+    ASSERT_EQ(ReadFile(backup), oldFlash);
+    ASSERT_EQ(Revisions(), std::vector<std::string>{"1.08"});
+    // The description: the drive as it was, the family, and the bytes' length and digest.
+    nlohmann::json description = nlohmann::json::parse(ReadText(dir_ / "b.bin.json"), nullptr, false);
+    ASSERT_TRUE(description.is_object()) << ReadText(dir_ / "b.bin.json");
+    const std::string digest = description.value("sha256", "");
+    EXPECT_EQ(digest.size(), 64u);
+    EXPECT_EQ(digest.find_first_not_of("0123456789abcdef"), std::string::npos) << digest;
+    EXPECT_EQ(description.value("time", "").size(), 20u);
+    description.erase("sha256");
+    description.erase("time");
+    EXPECT_EQ(description, nlohmann::json({{"model", Model},
+                                           {"revision", "1.07"},
+                                           {"hardwareId", "A3"},
+                                           {"flashType", familyName},
+                                           {"length", size}}));
+
+    // The plan says what cannot be written back (the drive keeps its reserved range); without -y
+    // and a terminal nothing changes.
+    std::size_t notCarried = 0;
+    std::size_t notCarriedNonZero = 0;
+    for (std::size_t i = 0; i < oldFlash.size(); ++i)
+        if (!WrittenByTheFamily(family, i) && (i < ReservedAt || i >= ReservedAt + ReservedLength)) {
+            ++notCarried;
+            if (oldFlash[i] != 0) ++notCarriedNonZero;
+        }
+    const std::string notWrittenBack =
+        notCarried == 0 ? "plan: every byte of the backup is written back\n"
+                        : "plan: " + std::to_string(notCarried) + " bytes of the backup are not written back: the " +
+                              familyName + " write commands do not carry them (" + std::to_string(notCarriedNonZero) +
+                              " of them not zero)\n";
+    const std::string plan = "\nplan: restore drive 0 (" + Model + ") from 1.08 to 1.07 (backup " + backup.string() +
+                             ")\nplan: flash type: " + familyName + "\nplan: verification: " +
+                             (family.ChecksumPage ? "the drive's checksum page compared with the firmware's checksum"
+                                                  : "the flash read back and compared byte for byte") +
+                             "\n" + notWrittenBack +
+                             "plan: the reserved blocks (768 bytes) keep what the drive holds there, as in an update\n";
+    const SProcessResult unconfirmed = Console({"--restore", backup.string()});
+    EXPECT_EQ(unconfirmed.ExitCode, 2) << unconfirmed.Out << unconfirmed.Err;
+    EXPECT_TRUE(Has(unconfirmed.Out, plan)) << unconfirmed.Out;
+    EXPECT_EQ(Revisions(), std::vector<std::string>{"1.08"});
+
+    const SProcessResult restore = Console({"-y", "--restore", backup.string(), "--json"});
+    ASSERT_EQ(restore.ExitCode, 0) << restore.Out << restore.Err;
+    EXPECT_TRUE(Has(restore.Err, plan)) << restore.Err;
+    EXPECT_TRUE(Has(restore.Err, "\nconfirm: Restore drive 0 (" + Model + ") from 1.08 to 1.07 (backup " +
+                                     backup.string() + ")? -> yes (-y)\n"))
+        << restore.Err;
+    EXPECT_TRUE(Has(restore.Err, "\nrevision: 1.08 -> 1.07\n")) << restore.Err;
+    const nlohmann::json summary = nlohmann::json::parse(restore.Out, nullptr, false);
+    ASSERT_TRUE(summary.is_object()) << restore.Out;
+    EXPECT_EQ(summary.value("outcome", ""), "complete");
+    EXPECT_EQ(summary.value("verified", false), true);
+    EXPECT_EQ(summary.value("revisionBefore", ""), "1.08");
+    EXPECT_EQ(summary.value("revisionAfter", ""), "1.07");
+    EXPECT_EQ(summary.value("restore", nlohmann::json()),
+              nlohmann::json({{"backup", backup.string()}, {"revision", "1.07"}}));
+    EXPECT_EQ(Revisions(), std::vector<std::string>{"1.07"});
+
+    const TBytes flash = ReadFile(FlashFile(0));
+    ASSERT_EQ(flash.size(), oldFlash.size());
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < flash.size(); ++i)
+        if (WrittenByTheFamily(family, i) && flash[i] != oldFlash[i]) ++differing;
+    EXPECT_EQ(differing, 0u);
+
+    const std::vector<nlohmann::json> history = History();
+    ASSERT_EQ(history.size(), 2u);
+    EXPECT_FALSE(history[0].contains("restore")) << history[0];
+    EXPECT_EQ(history[0]["firmware"]["revision"], "1.08");
+    nlohmann::json restored = history[1];  // a member missing reads as null
+    EXPECT_EQ(restored["restore"], nlohmann::json({{"backup", backup.string()}})) << restored;
+    EXPECT_EQ(restored["drive"]["revisionBefore"], "1.08");
+    EXPECT_EQ(restored["firmware"]["revision"], "1.07");
+    EXPECT_EQ(restored["firmware"]["family"], familyName);
+    EXPECT_EQ(restored["outcome"], "complete");
+    EXPECT_EQ(restored["verified"], true);
+    EXPECT_EQ(restored["revisionAfter"], "1.07");
+    const SProcessResult listed = RunProcess({YFS_TOOL_PATH, "history"});
+    EXPECT_EQ(listed.ExitCode, 0) << listed.Err;
+    EXPECT_TRUE(Has(listed.Out, "  " + Model + "  1.08 -> 1.07 (restore of backup " + backup.string() +
+                                    ": firmware 1.07, " + familyName + ")  complete, verified  "))
+        << listed.Out;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryFamilyWithAReadCommand, ConsoleRoadRestore,
+                         ::testing::ValuesIn(FamiliesWithAReadCommand()),
+                         [](const ::testing::TestParamInfo<SFamily>& row) { return std::string(row.param.Name); });
+
+// Every backup a restore refuses, through the process: the reason on standard error and in the
+// JSON, exit 1, and the drive's flash untouched. A file that cannot be a backup is refused before
+// any drive is used (no trace is made); the others once start-up has found the drive,
+// before the run's first command (the trace holds no command of the run: no read, no tray, no
+// write).
+TEST_F(ConsoleRoad, RestoreRefusesEveryBackupThatDoesNotBelongToTheDrive)
+{
+    Updater(Container(4, CarriedImage(4, RawImage("1.08", 3, 0x40000))));
+    Drives({{"0:0:0", "4", 0x40000, false}});
+    // A backup of the drive as yfs-tool reads it: described, without the flash type.
+    const fs::path good = dir_ / "good.bin";
+    const SProcessResult read = RunProcess(
+        {(app_ / "yfs-tool").string(), "drive", "0", "read-flash", "-o", good.string(), "--length", "0x40000"});
+    ASSERT_EQ(read.ExitCode, 0) << read.Err;
+    EXPECT_EQ(read.Out, "read-flash: 262144 bytes written to " + good.string() + ", described in " + good.string() +
+                            ".json\n");
+    const TBytes goodBytes = ReadFile(good);
+    const std::string goodDescription = ReadText(dir_ / "good.bin.json");
+    ASSERT_EQ(nlohmann::json::parse(goodDescription, nullptr, false).value("flashType", nlohmann::json(0)), nullptr)
+        << goodDescription;
+
+    auto image = [](const std::string& model, const std::string& hardwareId) {
+        SIdentityImageRecipe recipe;
+        recipe.Size = 0x40000;
+        recipe.Model = model;
+        recipe.Revision = "1.07";
+        recipe.VendorInfo = "050728";
+        recipe.HardwareIdBlockId = hardwareId;
+        return MakeIdentityImage(recipe);
+    };
+    auto described = [&](const std::string& key, const std::string& value) {
+        nlohmann::ordered_json text = nlohmann::ordered_json::parse(goodDescription);
+        text[key] = value;
+        return text.dump(2);
+    };
+    const std::string otherModel = "YOVA    CD-RW YC-5232   ";
+    const std::string drive = "the drive \"" + Model + "\" with hardware ID \"A3\"";
+    struct Case {
+        const char* What;
+        std::optional<TBytes> Bytes;     // none: no file
+        std::optional<std::string> Description;
+        std::string Refusal;             // PATH: the backup's path
+        bool BeforeAnyDrive;
+    };
+    TBytes changed = goodBytes;
+    changed[0x12345] ^= 0x01;
+    TBytes longer = goodBytes;
+    longer.resize(0x50000);
+    const Case cases[] = {
+        {"another model", image(otherModel, "A3"), std::nullopt,
+         "the backup holds firmware for \"" + otherModel + "\" with hardware ID \"A3\", not for " + drive, false},
+        {"another hardware ID", image(Model, "B7"), std::nullopt,
+         "the backup holds firmware for \"" + Model + "\" with hardware ID \"B7\", not for " + drive, false},
+        {"no firmware", TBytes(0x40000, 0xFF), std::nullopt,
+         "the backup holds no firmware identity (no INQUIRY data): it is not a firmware of " + drive, false},
+        {"cut", TBytes(goodBytes.begin(), goodBytes.begin() + 0x30000), std::nullopt,
+         "the backup holds 196608 bytes, but the MTK3 Type writes of this updater take 262142 bytes from it: bank 3 "
+         "is not whole (a cut file, or one read with a shorter --length)",
+         false},
+        {"longer than the flash this updater writes", longer, std::nullopt,
+         "the backup holds 327680 bytes, more than the 262144 bytes of flash this updater writes: the bytes past "
+         "them could not be written back",
+         false},
+        {"described as another drive", goodBytes, described("model", otherModel),
+         "the backup's description says it was read from \"" + otherModel + "\" with hardware ID \"A3\", not from " +
+             drive,
+         false},
+        {"described as another flash type", goodBytes, described("flashType", "MTK6 Type"),
+         "the backup's description says it was read from a drive of \"MTK6 Type\", and this updater flashes \"MTK3 "
+         "Type\"",
+         false},
+        {"not there", std::nullopt, std::nullopt, "the backup PATH is not there", true},
+        {"description damaged", goodBytes, std::string("{\"model\": "),
+         "the description of the backup, PATH.json, is damaged: it is not a JSON object", true},
+        {"a byte changed", changed, goodDescription,
+         "the bytes of the backup PATH are not those its description PATH.json names (their SHA-256 differs): the "
+         "file was changed or damaged",
+         true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        const fs::path path = dir_ / ("backup" + std::to_string(n++) + ".bin");
+        if (c.Bytes) WriteFile(path, *c.Bytes);
+        if (c.Description) std::ofstream(path.string() + ".json", std::ios::binary) << *c.Description;
+        std::string refusal = c.Refusal;
+        for (std::size_t at; (at = refusal.find("PATH")) != std::string::npos;) refusal.replace(at, 4, path.string());
+
+        const fs::path trace = dir_ / "trace.txt";
+        fs::remove(trace);
+        const SProcessResult run = Console({"-y", "--json", "--trace", trace.string(), "--restore", path.string()});
+        EXPECT_EQ(run.ExitCode, 1) << run.Err;
+        EXPECT_TRUE(Has(run.Err, "yfs-updater --console: cannot restore: " + refusal + "\n")) << run.Err;
+        const nlohmann::json summary = nlohmann::json::parse(run.Out, nullptr, false);
+        ASSERT_TRUE(summary.is_object()) << run.Out;
+        EXPECT_EQ(summary.value("outcome", ""), "refused before the flash");
+        EXPECT_EQ(summary.value("failure", nlohmann::json()), refusal);
+        EXPECT_EQ(summary.value("exitCode", 0), 1);
+        EXPECT_EQ(summary.value("restore", nlohmann::json::object()).value("backup", ""), path.string());
+        EXPECT_FALSE(fs::exists(FlashFile(0))) << "the drive was written";
+        const std::vector<std::string> commands = Lines(trace);
+        if (c.BeforeAnyDrive) {
+            // The trace is made once the locks are held, before the first drive command: a
+            // backup refused before that leaves no trace file.
+            EXPECT_FALSE(fs::exists(trace));
+            EXPECT_TRUE(commands.empty()) << commands.front();
+        }
+        for (const std::string& line : commands)
+            for (const char* changing : {"5A 00 38 59 4F A", "5A 00 38 59 4F 11", "1B ", "3B "})
+                EXPECT_FALSE(line.starts_with(changing)) << line;
+        EXPECT_FALSE(Has(run.Err, "\nstart: ")) << run.Err;
+    }
+    EXPECT_EQ(Revisions(), std::vector<std::string>{"1.07"});
+
+    // A folder, and a file longer than any flash the read command reaches (16 MiB).
+    fs::create_directory(dir_ / "folder.bin");
+    fs::path huge = dir_ / "huge.bin";
+    std::ofstream(huge).close();
+    fs::resize_file(huge, 0x1000001);
+    for (const auto& [path, refusal] :
+         {std::pair{dir_ / "folder.bin", std::string("is not a regular file")},
+          std::pair{huge, std::string("holds 16777217 bytes, more than the 16777216 bytes of flash it could have been "
+                                      "read from")}}) {
+        const SProcessResult run = Console({"-y", "--restore", path.string()});
+        EXPECT_EQ(run.ExitCode, 1) << run.Err;
+        EXPECT_EQ(run.Err, "yfs-updater --console: cannot restore: the backup " + path.string() + " " + refusal + "\n");
+        EXPECT_EQ(run.Out, "") << "a drive was looked for";
+    }
+    // A bare file, without its description, is a backup too: its firmware identity is checked.
+    fs::remove(dir_ / "good.bin.json");
+    const SProcessResult bare = Console({"-y", "--restore", good.string()});
+    EXPECT_EQ(bare.ExitCode, 0) << bare.Out << bare.Err;
+    EXPECT_TRUE(Has(bare.Out, "\nrestore: backup " + good.string() + ", 262144 bytes (no description beside it)\n"))
+        << bare.Out;
+    EXPECT_TRUE(bare.Out.ends_with("\nrevision: 1.07 -> 1.07\noutcome: complete\n")) << bare.Out;
+    EXPECT_TRUE(fs::exists(FlashFile(0)));
+    fs::remove(FlashFile(0));
+
+    // --backup onto the backup being restored would replace it before it is written back.
+    const SProcessResult same = Console({"-y", "--restore", good.string(), "--backup", good.string()});
+    EXPECT_EQ(same.ExitCode, 2) << same.Err;
+    EXPECT_EQ(ReadFile(good), goodBytes);
+
+    // Families without a read command have no backup to restore: ALI, and CVT (a file-mode run).
+    Updater(Container(2, CarriedImage(2, RawImage("1.08", 3, 0x40000))));
+    Drives({{"0:0:0", "2", 0x40000, true}});
+    const SProcessResult ali = Console({"-y", "--restore", good.string()});
+    EXPECT_EQ(ali.ExitCode, 1) << ali.Err;
+    EXPECT_EQ(ali.Err, "yfs-updater --console: cannot restore: an ALI drive has no command to read its flash: no "
+                       "backup can be taken\n");
+    EXPECT_FALSE(fs::exists(FlashFile(0)));
+    Updater(std::nullopt);
+    WriteFile(dir_ / "new.cvt", BuildCvtFile("Philips CDD5301", RawImage("1.08", 3, 0x40000), 0x1234, 0x5678).Bytes);
+    Drives({{"0:0:0", "cvt", 0x40000, false}});
+    const SProcessResult cvt = Console({"-y", "--restore", good.string(), (dir_ / "new.cvt").string()});
+    EXPECT_EQ(cvt.ExitCode, 1) << cvt.Err;
+    EXPECT_EQ(cvt.Err, "yfs-updater --console: cannot restore: a CVT drive has no command to read its flash: no "
+                       "backup can be taken\n");
+    EXPECT_FALSE(fs::exists(FlashFile(0)));
 }
 
 }  // namespace

@@ -61,6 +61,7 @@ constexpr SEndRow Ends[] = {
     {EConsoleEnd::RestartFirst, ExitFailed, RunOutcome,
      "the computer must be restarted before this drive can be flashed: -y answers Cancel to that, --restart answers OK",
      EFailure::Message},
+    {EConsoleEnd::RestoreRefused, ExitFailed, "refused before the flash", "cannot restore: {}", EFailure::Detail},
 };
 
 }  // namespace

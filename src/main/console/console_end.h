@@ -28,6 +28,7 @@ enum class EConsoleEnd {
     Unanswered,           // a question with no terminal to ask it on (the question)
     DiscStayed,           // the disc stayed in the drive
     RestartFirst,         // the 9x restart before flashing, declined by -y
+    RestoreRefused,       // --restore: a backup that cannot be written back into this drive (why)
 };
 
 // One end as it happened: which, and the text the end's message and failure take.

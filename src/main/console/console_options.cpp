@@ -71,6 +71,13 @@ constexpr SSwitch Switches[] = {
          if (value.empty()) error = "--backup takes the name of the file to write";
          o.Backup = value;
      }},
+    {0, "restore", nullptr, "FILE",
+     "write the backup FILE (taken by --backup or yfs-tool drive N read-flash) back into the drive this updater's "
+     "firmware fits, in place of that firmware, with the same checks; a backup of another drive is refused",
+     [](SConsoleOptions& o, const std::string& value, std::string& error) {
+         if (value.empty()) error = "--restore takes the name of the backup to write back";
+         o.Restore = value;
+     }},
     {0, "trace", nullptr, "FILE",
      "write every command sent to a drive into FILE, one line each: the command block, direction, length, status, "
      "sense and time",

@@ -27,6 +27,7 @@ struct SConsoleOptions {
     std::string ParameterFile;        // -p FILE
     std::optional<std::string> Backup;  // --backup FILE: the drive's current firmware, read before the first write
     std::optional<std::string> Trace;   // --trace FILE: every command sent to a drive, one line each
+    std::optional<std::string> Restore; // --restore FILE: a backup's bytes written in place of the firmware
 };
 
 // What the command line asks for, or why it cannot be run.

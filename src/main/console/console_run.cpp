@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <filesystem>
 #include <optional>
 
 #include "app/check_firmware.h"
+#include "config/backup_description.h"
 #include "config/file_utils.h"
 #include "config/parameters.h"
 #include "config/settings_view.h"
@@ -19,8 +21,10 @@
 #include "main/console/console_interrupt.h"
 #include "main/console/console_options.h"
 #include "main/console/console_prompt.h"
+#include "main/console/console_restore.h"
 #include "main/console/console_summary.h"
 #include "main/console/console_view.h"
+#include "platform/file_names.h"
 #include "platform/terminal.h"
 #include "ui/scripted_application.h"
 
@@ -49,6 +53,13 @@ void RecordTheFlashCutShort()
     if (TMainForm* form = flashing.load()) form->WriteInterruptedFlashHistory();
 }
 
+// Whether two paths name one file: the same text, or one existing file.
+bool SameFile(const std::string& a, const std::string& b)
+{
+    std::error_code error;
+    return a == b || std::filesystem::equivalent(platform::PathFromUtf8(a), platform::PathFromUtf8(b), error);
+}
+
 bool IsYesNo(const ui::SShownBox& box)
 {
     return (box.Flags & 0x0F) == ui::MB_YESNO;
@@ -59,13 +70,14 @@ bool IsYesNo(const ui::SShownBox& box)
 class TConsoleUpdate {
 public:
     TConsoleUpdate(const SConsoleOptions& options, const SConsoleProgram& program, const SConsoleIo& io,
-                   std::function<bool()> beforeTheDrives)
+                   std::function<bool()> beforeTheDrives, TConsoleRestore* restore)
         : options_(options),
           io_(io),
           carriesFirmware_(program.CarriesFirmware),
           viewOut_(options.Json ? io.Err : io.Out),
           form_(program.MakeForm(application_)),
-          view_(form_->ListBox1, form_->ProgressBar1, viewOut_, options.Json ? io.ErrColumns : io.OutColumns)
+          view_(form_->ListBox1, form_->ProgressBar1, viewOut_, options.Json ? io.ErrColumns : io.OutColumns),
+          restore_(restore)
     {
         summary_.File = options.File;
         form_->SetObserver(&view_);
@@ -116,6 +128,7 @@ private:
     std::optional<SConsoleEnd> StartedAsTheWindow();
     std::optional<SConsoleEnd> LoadTheFirmware();
     std::optional<SConsoleEnd> ChooseTheDrive();
+    std::optional<SConsoleEnd> PutTheBackupInPlace();
     std::optional<SConsoleEnd> PressStart();
     SConsoleEnd WhatTheRunCameTo();
     SConsoleEnd StoppedBeforeTheFlash() const;
@@ -123,6 +136,7 @@ private:
     // The end's message, the outcome line and the summary; the window closed.
     int Finish(const SConsoleEnd& end);
     void PrintOutcome(const SConsoleEndReport& report);
+    void SummarizeTheRestore();
     [[noreturn]] void StopTheFlash();
     void Complain(const std::string& text) const;
 
@@ -134,6 +148,7 @@ private:
     std::unique_ptr<TMainForm> form_;
     TConsoleView view_;
     TInterruptGuard interrupt_;
+    TConsoleRestore* restore_;  // none: an update
     SConsoleSummary summary_;
     int discAnswers_ = 0;
     bool discStayed_ = false;
@@ -169,17 +184,23 @@ bool TConsoleUpdate::Confirm()
     const std::string before = EscapeTerminalLine(form.LastRun.RevisionBefore);
     const std::string after = EscapeTerminalLine(form.FirmwareRevision());
     summary_.RevisionBefore = form.LastRun.RevisionBefore;
-    std::vector<std::string> plan = {
-        "plan: drive " + std::to_string(drive) + ": " + model,
-        "plan: revision " + before + " -> " + after +
-            (before == after ? " (the drive already reports this revision; it is flashed again)" : ""),
-        "plan: flash type: " + form.FlashFamilyName(),
-        "plan: verification: " + VerificationPlan(),
-    };
+    std::vector<std::string> plan;
+    std::string question;
+    if (restore_) {
+        plan = restore_->PlanLines(drive, model, before, after, form.FlashFamilyName(), VerificationPlan());
+        question = restore_->Question(drive, model, before, after);
+    } else {
+        plan = {
+            "plan: drive " + std::to_string(drive) + ": " + model,
+            "plan: revision " + before + " -> " + after +
+                (before == after ? " (the drive already reports this revision; it is flashed again)" : ""),
+            "plan: flash type: " + form.FlashFamilyName(),
+            "plan: verification: " + VerificationPlan(),
+        };
+        question = "Flash drive " + std::to_string(drive) + " (" + model + ") from " + before + " to " + after + "?";
+    }
     if (options_.Backup) plan.push_back("plan: backup of the current firmware to " + *options_.Backup);
     for (const std::string& line : plan) view_.Say(line);
-    const std::string question =
-        "Flash drive " + std::to_string(drive) + " (" + model + ") from " + before + " to " + after + "?";
     if (options_.Yes) {
         view_.Say("confirm: " + question + " -> yes (-y)");
     } else if (std::FILE* asked = QuestionStream()) {
@@ -208,18 +229,20 @@ bool TConsoleUpdate::TakeBackup()
         backupFailure_ = *refused;
         return false;
     }
-    const SFlashCopy copy = ReadDriveFlash(static_cast<EDriveIndex>(*summary_.DriveIndex), f.FirmwareDataLength);
+    const auto drive = static_cast<EDriveIndex>(*summary_.DriveIndex);
+    const SFlashCopy copy = ReadDriveFlash(drive, f.FirmwareDataLength);
     if (copy.Failure) {
         backupFailure_ = *copy.Failure;
         return false;
     }
-    if (std::string failure = WriteFileAtomically(*options_.Backup, copy.Bytes.data(), copy.Bytes.size(), 0644);
-        !failure.empty()) {
+    const SBackupDescription description = DescribeDriveBackup(drive, form.FlashFamilyName());
+    if (std::string failure = WriteBackupFiles(*options_.Backup, copy.Bytes, description); !failure.empty()) {
         backupFailure_ = std::move(failure);
         return false;
     }
     view_.Say("backup: " + std::to_string(copy.Bytes.size()) + " bytes of the drive's flash written to " +
               *options_.Backup);
+    view_.Say("backup: described in " + BackupDescriptionPath(*options_.Backup));
     return true;
 }
 
@@ -294,9 +317,20 @@ void TConsoleUpdate::PrintOutcome(const SConsoleEndReport& report)
         summary_.Failure = report.Failure;
         summary_.ExitCode = report.ExitCode;
         summary_.Log = view_.LogSeen();
+        SummarizeTheRestore();
         std::fprintf(io_.Out, "%s\n", SummaryJson(summary_).c_str());
         std::fflush(io_.Out);
     }
+}
+
+// A restore's member of the summary: the backup the run's record names, and the revision of the
+// firmware in it; for a restore that ended before the run, the backup named.
+void TConsoleUpdate::SummarizeTheRestore()
+{
+    if (!restore_) return;
+    const std::string& recorded = form_->LastRun.RestoredBackup;
+    summary_.RestoredBackup = recorded.empty() ? restore_->File() : recorded;
+    if (!recorded.empty()) summary_.RestoredRevision = form_->FirmwareRevision();
 }
 
 SConsoleEndReport TConsoleUpdate::Report(const SConsoleEnd& end) const
@@ -372,6 +406,7 @@ SConsoleEnd TConsoleUpdate::RunToItsEnd()
     if (auto end = StartedAsTheWindow()) return *end;
     if (auto end = LoadTheFirmware()) return *end;
     if (auto end = ChooseTheDrive()) return *end;
+    if (auto end = PutTheBackupInPlace()) return *end;
     if (auto end = PressStart()) return *end;
     return WhatTheRunCameTo();
 }
@@ -440,6 +475,18 @@ std::optional<SConsoleEnd> TConsoleUpdate::ChooseTheDrive()
     return std::nullopt;
 }
 
+// A restore: the backup checked against the chosen drive and this updater's firmware, and its
+// bytes put in place of that firmware's image, before the run's first command.
+std::optional<SConsoleEnd> TConsoleUpdate::PutTheBackupInPlace()
+{
+    if (!restore_) return std::nullopt;
+    TMainForm& form = *form_;
+    view_.Say(restore_->BackupLine());
+    if (auto refused = restore_->PutInPlace(form, static_cast<EDriveIndex>(*summary_.DriveIndex)))
+        return SConsoleEnd{EConsoleEnd::RestoreRefused, *refused};
+    return std::nullopt;
+}
+
 // The switches where the window's menu would have set them, then the Start button.
 std::optional<SConsoleEnd> TConsoleUpdate::PressStart()
 {
@@ -502,6 +549,22 @@ SConsoleEnd TConsoleUpdate::StoppedBeforeTheFlash() const
     return {EConsoleEnd::StoppedBeforeFlash, platform::SignalName(heard)};
 }
 
+// A restore whose backup cannot be used ends before any drive is used.
+int RefuseRestore(const SConsoleOptions& options, const SConsoleIo& io, const std::string& refusal)
+{
+    const SConsoleEndReport report = ReportEnd({EConsoleEnd::RestoreRefused, refusal}, {}, 0);
+    std::fprintf(io.Err, "%s: %s\n", Name, EscapeTerminalLine(*report.Message).c_str());
+    if (options.Json) {
+        SConsoleSummary summary;
+        summary.RestoredBackup = options.Restore;
+        summary.Outcome = report.Outcome;
+        summary.Failure = report.Failure;
+        summary.ExitCode = report.ExitCode;
+        std::fprintf(io.Out, "%s\n", SummaryJson(summary).c_str());
+    }
+    return report.ExitCode;
+}
+
 int RunUpdate(const SConsoleOptions& options, const SConsoleProgram& program, const SConsoleIo& io)
 {
     // The trace is made once the window holds its locks, before the first drive command: a second
@@ -522,13 +585,23 @@ int RunUpdate(const SConsoleOptions& options, const SConsoleProgram& program, co
             return trace != nullptr;
         };
     }
+    std::optional<TConsoleRestore> restore;
+    if (options.Restore) {
+        if (options.Backup && SameFile(*options.Backup, *options.Restore)) {
+            std::fprintf(io.Err, "%s: --backup and --restore name the same file: the backup to restore would be "
+                                 "replaced\n", Name);
+            return ExitUsage;
+        }
+        restore.emplace(*options.Restore);
+        if (!restore->Refusal().empty()) return RefuseRestore(options, io, restore->Refusal());
+    }
     // The transport's messages go where the run's lines go: standard output holds nothing but
     // the summary under --json.
     std::shared_ptr<void> drives;
     if (program.OpenDrives) drives = program.OpenDrives(options.Json ? io.Err : io.Out, observer);
     int code = 0;
     {
-        TConsoleUpdate update(options, program, io, openTrace);
+        TConsoleUpdate update(options, program, io, openTrace, restore ? &*restore : nullptr);
         code = update.Run();
     }
     drives.reset();

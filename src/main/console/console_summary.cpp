@@ -58,6 +58,10 @@ std::string SummaryJson(const SConsoleSummary& s)
                            {"revisionBefore", s.RevisionBefore ? ordered_json(*s.RevisionBefore) : ordered_json(nullptr)},
                            {"revisionAfter", s.RevisionAfter ? ordered_json(*s.RevisionAfter) : ordered_json(nullptr)},
                            {"log", s.Log}};
+    // Only a restore has this member.
+    if (s.RestoredBackup)
+        object["restore"] = {{"backup", *s.RestoredBackup},
+                             {"revision", s.RestoredRevision ? ordered_json(*s.RestoredRevision) : ordered_json(nullptr)}};
     return object.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
 }
 

@@ -29,6 +29,9 @@ struct SConsoleSummary {
     int ExitCode = 0;
     std::optional<std::string> RevisionBefore;  // as the drive reported it before anything changed
     std::optional<std::string> RevisionAfter;   // read again after the flash
+    // A restore: the backup written back, and the revision the firmware in it carries.
+    std::optional<std::string> RestoredBackup;
+    std::optional<std::string> RestoredRevision;
     std::vector<std::string> Log;
 };
 

@@ -198,7 +198,8 @@ struct SDriveOptions {
 };
 
 // read-flash: the drive's flash from address 0, read with the MTK read command, into a file that
-// is replaced in one step.
+// is replaced in one step, and its description beside it (the tool has no firmware to tell the
+// drive's flash type: the description leaves it out).
 int RunReadFlash(EDriveIndex drive, const SDriveOptions& o)
 {
     if (o.Output.empty() || o.Length.empty()) {
@@ -221,12 +222,13 @@ int RunReadFlash(EDriveIndex drive, const SDriveOptions& o)
         std::fprintf(stderr, "yfs-tool drive: read-flash: %s; %s not written\n", copy.Failure->c_str(), o.Output.c_str());
         return 1;
     }
-    if (const std::string failure = yfs::WriteFileAtomically(o.Output, copy.Bytes.data(), copy.Bytes.size(), 0644);
+    if (const std::string failure = WriteBackupFiles(o.Output, copy.Bytes, DescribeDriveBackup(drive, std::nullopt));
         !failure.empty()) {
         std::fprintf(stderr, "yfs-tool drive: read-flash: %s\n", failure.c_str());
         return 1;
     }
-    std::printf("read-flash: %zu bytes written to %s\n", copy.Bytes.size(), o.Output.c_str());
+    std::printf("read-flash: %zu bytes written to %s, described in %s\n", copy.Bytes.size(), o.Output.c_str(),
+                BackupDescriptionPath(o.Output).c_str());
     return 0;
 }
 
@@ -330,7 +332,8 @@ void AddDrivesCommand(CLI::App& app, int& exitCode)
     drive->add_option("index", o->Index, "drive index, as yfs-tool drives lists it")->required();
     drive->add_option("actions", o->Actions,
                       "ready, ready-loop COUNT (COUNT test unit ready commands and their rate), open-tray, close-tray, status, capability, checksum-page, "
-                      "read-flash (the flash from address 0 with the MTK read command, into -o FILE, --length bytes), or raw HEX "
+                      "read-flash (the flash from address 0 with the MTK read command, into -o FILE, --length bytes, described in "
+                      "FILE.json), or raw HEX "
                       "[in=N|out=N|out-file=F] (a packet command of up to 12 bytes, printed with its status, "
                       "18 sense bytes and reply); run in order")
         ->required();

@@ -38,9 +38,13 @@ int RunHistory(bool json)
             std::printf("%s%s", shown == 0 ? "" : ",", UpdateRecordJson(*record).c_str());
         } else {
             // Texts from drives and files are shown with their control bytes escaped.
-            std::printf("%s  %s  %s -> %s (firmware %s, %s)  %s%s  %s %s\n", record->Time.c_str(),
+            // A restore names the backup it wrote back.
+            const std::string restore = record->RestoredBackup.empty()
+                                            ? ""
+                                            : "restore of backup " + EscapeTerminalLine(record->RestoredBackup) + ": ";
+            std::printf("%s  %s  %s -> %s (%sfirmware %s, %s)  %s%s  %s %s\n", record->Time.c_str(),
                         EscapeTerminalLine(record->DriveModel).c_str(), EscapeTerminalLine(record->RevisionBefore).c_str(),
-                        EscapeTerminalLine(record->RevisionAfter).c_str(),
+                        EscapeTerminalLine(record->RevisionAfter).c_str(), restore.c_str(),
                         EscapeTerminalLine(record->FirmwareRevision).c_str(), EscapeTerminalLine(record->Family).c_str(),
                         EscapeTerminalLine(record->Outcome).c_str(), record->Verified ? ", verified" : "",
                         EscapeTerminalLine(record->UpdaterFile).c_str(), EscapeTerminalLine(record->UpdaterVersion).c_str());
