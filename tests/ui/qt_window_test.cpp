@@ -20,6 +20,7 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyle>
 #include <QLocalServer>
 #include <QMessageBox>
 #include <QToolButton>
@@ -36,7 +37,9 @@
 #include <thread>
 #include <utility>
 
+#include "drive/drive_wait.h"
 #include "support/firmware_fixtures.h"
+#include "sim/flash/sim_flash_memory.h"
 #include "support/counting_restarter.h"
 #include "support/form_fixture.h"
 #include "platform/single_instance.h"
@@ -266,6 +269,36 @@ TEST_F(QtWindow, StatusBarShowsTheSelectedDrive)
 
     form.ProgressBar1.SetPosition(32768);
     EXPECT_EQ(static_cast<QProgressBar*>(window.WidgetOf(form.ProgressBar1))->value(), 32768);
+}
+
+// A log line wider than the list, as the notice of a drive that stays busy: the window is locked
+// then and cannot be scrolled sideways, so the line is shown whole, broken into rows that fit,
+// every word in its order, and scrolled into view.
+TEST_F(QtWindow, ALongLogLineIsShownWholeInRowsThatFit)
+{
+    TMainForm& form = Create();
+    ui::TQtFormWindow& window = Show();
+    auto* list = static_cast<QListWidget*>(window.WidgetOf(form.ListBox1));
+    const int before = list->count();
+    form.SetEnabled(false);
+    form.AddLogLine("Updating");
+    form.AddLogLine(StillBusyText(5));
+    QApplication::processEvents();
+    Grab("long-log-line");
+    ASSERT_EQ(list->count(), before + 2) << "one item a line of the log";
+
+    const QListWidgetItem* item = list->item(list->count() - 1);
+    const QStringList rows = item->text().split('\n');
+    EXPECT_GT(rows.size(), 2);
+    EXPECT_EQ(rows.join(' ').toStdString(), StillBusyText(5));
+    const int margin = list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
+    for (const QString& row : rows)
+        EXPECT_LE(list->fontMetrics().horizontalAdvance(row), list->viewport()->width() - 2 * margin) << row.toStdString();
+    const QRect shown = list->visualItemRect(item);
+    EXPECT_EQ(shown.height(), form.ListBox1.ItemHeight * rows.size()) << "every row has its height";
+    EXPECT_TRUE(list->viewport()->rect().contains(shown)) << "the whole line is in view";
+    EXPECT_EQ(list->item(list->count() - 2)->text(), "Updating") << "a short line stays one row";
+    EXPECT_EQ(list->item(list->count() - 2)->sizeHint().height(), form.ListBox1.ItemHeight);
 }
 
 // What a message box showed, and the button the user pressed.
@@ -651,6 +684,118 @@ TEST_F(QtWindow, InputDuringAnUpdateRunDoesNothing)
     QApplication::processEvents();
     EXPECT_FALSE(form.Verify);
     answerer.stop();
+}
+
+// An update run in the real window, as the user sees it, on a drive that really flashes (MTK3,
+// with its checksum page, holding 1.07) and the updater's own firmware (1.08), Verify ticked:
+// a fault is seeded, Start is clicked, every box is answered (No to a question) and what the
+// boxes and the log showed is read from the window.
+class QtWindowRun : public QtWindow {
+protected:
+    struct SBox {
+        QString Title, Text;
+        QMessageBox::Icon Icon = QMessageBox::NoIcon;
+    };
+
+    void SetUp() override
+    {
+        drive_ = &AddDrive();
+        sim::SFlashSetup setup;
+        setup.Size = 0x40000;
+        setup.Reserved = {{0x1FD00, 0x300}};
+        setup.InitImage = test::FlashingImage("1.07", 9, setup.Size);
+        ASSERT_EQ(drive_->SetUpFlash("4", setup), "");
+        drive_->BusyMs = 3000;
+        drive_->DiscInTray = false;
+        std::array<bool, 13> items{};
+        items[11] = true;
+        drive_->CapabilityItems = items;
+        StartTransport();
+        Payload.Fill(EPayloadBuffer::Yfs1, test::FlashingContainer(AtapiMtk3, test::FlashingImage("1.08", 3, 0x40000)));
+
+        application_.Title = "yfs-updater";
+        form_ = std::make_unique<TMainForm>(
+            application_,
+            [] {
+                return test::SettingsFromText("[Main]\r\nUpdater=1\r\n[Other settings]\r\nCheckSum=1\r\nHardwareID=1\r\n"
+                                              "ModelName=1\r\nVerify=1\r\n");
+            },
+            Payload.Source());
+        form_->FormCreate();
+        window_ = std::make_unique<ui::TQtFormWindow>(*form_);
+        application_.SetMainWindow(window_.get());
+        window_->show();
+        QApplication::processEvents();
+        ASSERT_TRUE(window_->WidgetOf(form_->BitBtn2)->isEnabled());
+
+        QObject::connect(&answerer_, &QTimer::timeout, &answerer_, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr) return;
+            Boxes.push_back({box->windowTitle(), box->text(), box->icon()});
+            if (const char* dir = std::getenv("YFS_SCREENSHOT_DIR"))
+                box->grab().save(QString(dir) + "/" + shotName_ + "-box" + QString::number(Boxes.size()) + ".png");
+            QAbstractButton* no = box->button(QMessageBox::No);
+            (no != nullptr ? no : box->buttons().front())->click();
+        });
+        answerer_.start(5);
+    }
+
+    void TearDown() override
+    {
+        answerer_.stop();
+        window_.reset();
+        form_.reset();
+    }
+
+    // Clicks Start; the window is read once the run is over.
+    void Start(const QString& shotName)
+    {
+        shotName_ = shotName;
+        static_cast<QPushButton*>(window_->WidgetOf(form_->BitBtn2))->click();
+        QApplication::processEvents();
+        Grab(shotName.toLatin1().constData());
+    }
+
+    QListWidget& Log() { return *static_cast<QListWidget*>(window_->WidgetOf(form_->ListBox1)); }
+    QStringList LogTexts()
+    {
+        QStringList texts;
+        for (int i = 0; i < Log().count(); ++i) texts << Log().item(i)->text();
+        return texts;
+    }
+
+    sim::TSimDrive* drive_ = nullptr;
+    ui::TQtApplication application_;
+    QTimer answerer_;
+    QString shotName_;
+    std::vector<SBox> Boxes;
+};
+
+// The notice of a drive that has been busy for five minutes without progress, while the window
+// is locked: the whole text is in view, in rows that fit the log.
+TEST_F(QtWindowRun, ADriveBusyForFiveMinutesIsSaidInFullWhileTheWindowIsLocked)
+{
+    drive_->BusyForever = true;
+    bool looked = false;
+    Sim.Clock.Schedule(6 * 60 * 1000, [this, &looked] {
+        looked = true;
+        QApplication::processEvents();
+        Grab("busy-5-minutes");
+        EXPECT_FALSE(window_->isEnabled()) << "the window is locked while the drive writes";
+        const QListWidgetItem* last = Log().item(Log().count() - 1);
+        ASSERT_NE(last, nullptr);
+        const QStringList rows = last->text().split('\n');
+        EXPECT_EQ(rows.join(' ').toStdString(), StillBusyText(5));
+        const int margin = Log().style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &Log()) + 1;
+        for (const QString& row : rows)
+            EXPECT_LE(Log().fontMetrics().horizontalAdvance(row), Log().viewport()->width() - 2 * margin)
+                << row.toStdString();
+        EXPECT_TRUE(Log().viewport()->rect().contains(Log().visualItemRect(last))) << "the whole notice is in view";
+        drive_->BusyForever = false;  // the drive finishes at last
+    });
+    Start("busy-run-end");
+    EXPECT_TRUE(looked);
+    EXPECT_TRUE(window_->isEnabled());
 }
 
 TEST(QtFilters, DialogFiltersBecomeNameFilters)
