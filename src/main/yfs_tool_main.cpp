@@ -2,6 +2,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cstdio>
+
 #include "main/tool/commands.h"
 
 int main(int argc, char** argv)
@@ -18,6 +20,11 @@ int main(int argc, char** argv)
     yfs::tool::AddMakeImageCommand(app, exitCode);
     yfs::tool::AddDrivesCommand(app, exitCode);
     yfs::tool::AddHistoryCommand(app, exitCode);
+    // Nothing asked: the usage, and the exit status of a usage error.
+    if (argc <= 1) {
+        std::fputs(app.help().c_str(), stderr);
+        return 2;
+    }
     CLI11_PARSE(app, argc, argv);
     return exitCode;
 }
