@@ -148,7 +148,8 @@ public:
     // The checking flags and the list of available models, for the firmware checks.
     SFirmwareChecks FirmwareChecks() const;
 
-    // A message box titled "Error" with an OK button, owned by the application.
+    // A message box titled "Error" with an OK button and the error icon, owned by the
+    // application: the checks' failures and the update run's.
     void ShowError(const std::string& text);
 
     // What the last search for a drive to flash found, at start-up or when a file was loaded:
@@ -203,6 +204,7 @@ private:
     }
     // The refusal of the firmware's family before any drive command; none when it can be flashed.
     TFlashResult PreflightRefusal();
+
     // After the flash: the drive's revision read again, its selector line refreshed, and the run
     // recorded in the update history.
     void AfterFlash();
@@ -220,9 +222,14 @@ private:
         std::string RegistryIdentity;
         // The 9x restart question is asked with the window already unlocked.
         bool UnlockedForQuestion = false;
+        // What the log says once the drive is prepared: the revisions could not be ordered.
+        std::optional<std::string> RevisionNote;
     };
     SUpdateEnd RunUpdateSteps(SUpdateRun& run);
-    std::optional<SUpdateEnd> CheckBeforeTheDrive();
+    std::optional<SUpdateEnd> CheckBeforeTheDrive(SUpdateRun& run);
+    // The window's question before a flash that would not make the drive newer (the same
+    // revision again, or an older one); true to go on, and when there is nothing to ask.
+    bool ConfirmReflash(SUpdateRun& run);
     std::optional<SUpdateEnd> SettleAutoInsertNotification(SUpdateRun& run);
     std::optional<SUpdateEnd> PrepareTheDrive();
     void CloseTrayAndWait();
@@ -251,9 +258,19 @@ inline constexpr const char* AutoInsertRebootQuestion =
 inline constexpr const char* RemoveDiscQuestion = "Please remove your disc from the tray and click OK to continue !";
 inline constexpr const char* ActivateAutoInsertQuestion = "Would you like to activate the auto-insert notification ?";
 inline constexpr const char* RestartQuestion = "After flashing, the system must be restarted.\nClick Yes to reboot your system.";
+// The question before flashing a drive with the firmware's own revision or a newer one; none
+// when the firmware is newer, or when which is newer cannot be told.
+std::optional<std::string> ReflashQuestion(const std::string& driveRevision, const std::string& firmwareRevision);
+// What the log says when which is newer cannot be told; none when it can.
+std::optional<std::string> RevisionOrderUnknownText(const std::string& driveRevision,
+                                                    const std::string& firmwareRevision);
+
 // The start-up failures that mean there is no drive to flash, not a firmware at fault.
 inline constexpr const char* NoDriveFoundText = "No Drive found !";
 inline constexpr const char* DriveAndFirmwareMismatchText = "The drive and firmware file don't match!!";
+// What the log adds when no drive was found at all (the drives are looked for once, at start).
+inline constexpr const char* NoCdDriveText =
+    "No CD or DVD drive was found. Connect the drive and switch it on, then start this updater again.";
 // What a demo with simulated drives shows instead of restarting.
 inline constexpr const char* DemoRestartText =
     "This demo does not restart the computer: the drive it flashed is simulated.";

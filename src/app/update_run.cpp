@@ -114,11 +114,12 @@ void TMainForm::BitBtn2Click()
 
 TMainForm::SUpdateEnd TMainForm::RunUpdateSteps(SUpdateRun& run)
 {
-    if (auto end = CheckBeforeTheDrive()) return *end;
+    if (auto end = CheckBeforeTheDrive(run)) return *end;
     if (auto end = SettleAutoInsertNotification(run)) return *end;
     if (!Firmware.CvtMode) {
         if (auto end = PrepareTheDrive()) return *end;
     }
+    if (run.RevisionNote && !Silent) AddLogLine(*run.RevisionNote);
     if (MayStartFlashing && !MayStartFlashing()) return {EUpdateOutcome::Cancelled, {}};
     if (auto end = FlashTheFirmware()) return *end;
     if (auto end = VerifyTheFlash()) return *end;
@@ -134,7 +135,7 @@ TMainForm::SUpdateEnd TMainForm::RunUpdateSteps(SUpdateRun& run)
 // What can be known before any drive command changes anything: a drive is selected, the
 // firmware settled at start-up fits it, the firmware's family can carry it, and the user
 // confirms.
-std::optional<TMainForm::SUpdateEnd> TMainForm::CheckBeforeTheDrive()
+std::optional<TMainForm::SUpdateEnd> TMainForm::CheckBeforeTheDrive(SUpdateRun& run)
 {
     const int item = SelDevice.ItemIndex();
     if (MatchedDrives.empty() || item < 0 || static_cast<std::size_t>(item) >= MatchedDrives.size())
@@ -147,11 +148,14 @@ std::optional<TMainForm::SUpdateEnd> TMainForm::CheckBeforeTheDrive()
         return SUpdateEnd{EUpdateOutcome::NoDrive, NoConformingYfsText};
     }
     if (auto refused = PreflightRefusal()) {
-        Application.ShowMessage(*refused);
+        ShowError(*refused);
         return SUpdateEnd{EUpdateOutcome::Refused, *refused};
     }
     RevisionBefore = ReadDriveRevision(SelectedDrive());
-    if (ConfirmUpdate && !ConfirmUpdate()) return SUpdateEnd{EUpdateOutcome::Cancelled, {}};
+    // A front end with a confirmation of its own asks there; the window asks only before a
+    // flash that would not make the drive newer.
+    const bool confirmed = ConfirmUpdate ? ConfirmUpdate() : ConfirmReflash(run);
+    if (!confirmed) return SUpdateEnd{EUpdateOutcome::Cancelled, {}};
     return std::nullopt;
 }
 
@@ -242,7 +246,7 @@ std::optional<TMainForm::SUpdateEnd> TMainForm::FlashTheFirmware()
         // A type without a procedure (0, or one this updater does not know) flashes nothing.
         const TAtapiFlashProcedure procedure = FindAtapiFlashProcedure(f.CurrentFirmware.AtapiFlashType);
         if (procedure == nullptr) {
-            Application.ShowMessage(AtapiFlashNotSupportedText());
+            ShowError(AtapiFlashNotSupportedText());
             return SUpdateEnd{EUpdateOutcome::NotSupported, AtapiFlashNotSupportedText()};
         }
         if (!Silent) AddLogLine("Updating");
@@ -251,7 +255,7 @@ std::optional<TMainForm::SUpdateEnd> TMainForm::FlashTheFirmware()
         failure = procedure(context, SelectedDrive());
     }
     if (failure) {
-        Application.ShowMessage(*failure);
+        ShowError(*failure);
         return SUpdateEnd{EUpdateOutcome::FlashFailed, *failure};
     }
     if (!Silent) {

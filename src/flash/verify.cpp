@@ -19,7 +19,7 @@ constexpr std::uint32_t BankBytes = 65536;
 
 bool VerifyError(SFlashContext& c)
 {
-    c.Application.MessageBox(std::string(DefaultErrorMessages[ErrFlashVerify]), "Error", ui::MB_OK, true);
+    c.Application.MessageBox(std::string(DefaultErrorMessages[ErrFlashVerify]), "Error", ui::MB_OK | ui::MB_ICONERROR, true);
     return false;
 }
 

@@ -274,6 +274,13 @@ TEST_P(UpdateRunWayOut, EndsUnlockedWithoutCompletionOrRestart)
     EXPECT_EQ(Writes > 0, c.Flashed);
     EXPECT_EQ(Restarter.Restarts, 0);
     EXPECT_EQ(std::count(Logged.begin(), Logged.end(), "All Complete!"), 0);
+    // A failure is shown as the other errors are: titled "Error", with the error icon.
+    for (const SAsked& a : Asked) {
+        if ((a.Flags & 0x0F) != ui::MB_OK) continue;
+        EXPECT_EQ(a.Caption, "Error") << a.Text;
+        EXPECT_EQ(a.Flags, static_cast<unsigned>(ui::MB_OK | ui::MB_ICONERROR)) << a.Text;
+        EXPECT_TRUE(a.Owned) << a.Text;
+    }
     if (c.CancelDisc) {
         EXPECT_TRUE(form.ListBox1.Items().empty());  // the log is cleared
         EXPECT_TRUE(drive.TrayOpen);                 // and the tray left open
@@ -310,7 +317,8 @@ TEST_F(UpdateRun, AFamilysRefusalComesBeforeTheTray)
     Start(form);
     ASSERT_EQ(Asked.size(), 1u);
     EXPECT_EQ(Asked[0].Text, "Bank 1 is longer than 65534 bytes!");
-    EXPECT_TRUE(Asked[0].Simple);
+    EXPECT_EQ(Asked[0].Caption, "Error");
+    EXPECT_EQ(Asked[0].Flags, static_cast<unsigned>(ui::MB_OK | ui::MB_ICONERROR));
     EXPECT_TRUE(Logged.empty());
     EXPECT_FALSE(confirmed);
     EXPECT_EQ(drive.TotalCommands(), commandsBefore);
@@ -334,6 +342,63 @@ TEST_F(UpdateRun, AFamilysRefusalComesBeforeTheTray)
     EXPECT_EQ(Writes, 0);
     EXPECT_EQ(form.LastUpdateOutcome, TMainForm::EUpdateOutcome::Cancelled);
     ExpectUnlocked(form);
+}
+
+// Start on a drive that already reports the firmware's revision, or a newer one, asks first, No
+// being the default; a drive with an older revision, or one whose revision cannot be ordered
+// against the firmware's, is flashed without the question (the log says when it cannot tell).
+TEST_F(UpdateRun, AReflashOrADowngradeIsAskedAbout)
+{
+    struct Case {
+        const char* DriveRevision;
+        int Answer;
+        std::string Question;  // none when not asked
+        bool Flashed;
+        std::string Note;      // the log line when the order cannot be told
+    };
+    const std::string note = "Cannot tell whether this firmware's revision \"1.08\" is newer than the drive's \"1.0A\"; "
+                             "it is flashed without asking.";
+    const Case cases[] = {
+        {"1.08", ui::IDNO, "The drive already reports 1.08. Flash 1.08 again?", false, ""},
+        {"1.08", ui::IDYES, "The drive already reports 1.08. Flash 1.08 again?", true, ""},
+        {"1.09", ui::IDNO, "The drive reports 1.09, newer than this firmware's 1.08. Flash the older firmware?", false, ""},
+        {"2.00", ui::IDYES, "The drive reports 2.00, newer than this firmware's 1.08. Flash the older firmware?", true, ""},
+        {"1.07", ui::IDNO, "", true, ""},
+        {"1.0A", ui::IDNO, "", true, note},
+    };
+    sim::TSimDrive& drive = MakerDrive();  // its flash changes nothing: it reports what it is given
+    drive.DiscInTray = false;
+    TMainForm& form = Open();
+    drive.FirmwareChecksum = form.ImageCheckSum;
+    ASSERT_EQ(form.FirmwareRevision(), "1.08");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.DriveRevision) + (c.Answer == ui::IDYES ? " yes" : " no"));
+        drive.Revision = c.DriveRevision;
+        Asked.clear();
+        Writes = 0;
+        const int trayCommands = drive.CommandCount(0x1B);
+        app_.Answer = [&c](const ui::SShownBox& box) -> int {
+            if (box.Text == Restart) return ui::IDNO;
+            return (box.Flags & 0x0F) == ui::MB_YESNO ? c.Answer : static_cast<int>(ui::IDOK);
+        };
+        Start(form);
+        std::vector<std::string> expected;
+        if (!c.Question.empty()) expected.push_back(c.Question);
+        if (c.Flashed) expected.push_back(Restart);
+        EXPECT_EQ(AskedTexts(), expected);
+        if (!c.Question.empty()) {
+            EXPECT_EQ(Asked[0].Caption, "Check");
+            EXPECT_EQ(Asked[0].Flags, static_cast<unsigned>(ui::MB_YESNO | ui::MB_ICONWARNING | ui::MB_DEFBUTTON2));
+            EXPECT_FALSE(Asked[0].Owned);
+        }
+        EXPECT_EQ(Writes > 0, c.Flashed);
+        EXPECT_EQ(form.LastUpdateOutcome, c.Flashed ? E::Complete : E::Cancelled);
+        if (!c.Flashed) {
+            EXPECT_EQ(drive.CommandCount(0x1B), trayCommands) << "the tray moved before the answer";
+        }
+        EXPECT_EQ(std::count(Logged.begin(), Logged.end(), c.Note), c.Note.empty() ? 0 : 1);
+        ExpectUnlocked(form);
+    }
 }
 
 TEST_F(UpdateRun, NoMatchedDriveEndsAtOnce)

@@ -319,7 +319,7 @@ TEST_P(ConsoleRoadFamily, FlashesTheDriveAndAFailedWriteEndsInItsFailureText)
         << failed.Err;
     EXPECT_TRUE(failed.Err.ends_with(") failed: CHECK CONDITION, sense MEDIUM ERROR (3), 0C/00 WRITE ERROR\n"))
         << failed.Err;
-    EXPECT_TRUE(Has(failed.Out, "\nbox: yfs-updater: " + FailureText(family) + "\n")) << failed.Out;
+    EXPECT_TRUE(Has(failed.Out, "\nbox: Error: " + FailureText(family) + "\n")) << failed.Out;
     EXPECT_TRUE(failed.Out.ends_with("\noutcome: flash failed\n")) << failed.Out;
     EXPECT_FALSE(Has(failed.Out, "All Complete!")) << failed.Out;
     // Nothing was committed: the flash file is not even written, and the old firmware starts.

@@ -96,7 +96,7 @@ expected() {  # MODEL
       "confirm: Flash drive 0 (QEMU    $product) from 2.5+ to ${revision}? -> yes (-y)"
     if [ "$name" = CVT ]; then
       printf '%s\n' "log: Please wait for at least one minute!" "progress: 16384/65536" "progress: 32768/65536" \
-        "progress: 65536/65536 writing" "box: yfs-updater: Firmware update failure (05:20:00)" \
+        "progress: 65536/65536 writing" "box: Error: Firmware update failure (05:20:00)" \
         "revision: 2.5+ -> 2.5+" "outcome: flash failed" \
         "stderr: yfs-updater --console: Firmware update failure (05:20:00)" \
         "stderr: yfs-updater --console: $(failed_command "$1" "$name")" "exit: 1" "after: tray closed"
@@ -108,7 +108,7 @@ expected() {  # MODEL
     case $name in MTK | MTK2 | MTK4) echo "progress: 21845/65536" ;; esac
     case $name in MTK5) ;; *) printf '%s\n' "log: WARNING !!!" "log: Please wait for at least one minute!" "log: Flashing is processing..." ;; esac
     case $name in ALI) printf '%s\n' "progress: 16384/65536 writing" "log: Flash Bank: 0 Address: 3FFFh" ;; esac
-    printf '%s\n' "box: yfs-updater: Flash failed !" "revision: 2.5+ -> 2.5+" "outcome: flash failed" \
+    printf '%s\n' "box: Error: Flash failed !" "revision: 2.5+ -> 2.5+" "outcome: flash failed" \
       "stderr: yfs-updater --console: Flash failed !" \
       "stderr: yfs-updater --console: $(failed_command "$1" "$name")" "exit: 1" "after: tray closed"
   done
