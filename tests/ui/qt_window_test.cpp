@@ -15,6 +15,8 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QTimer>
+#include <QScreen>
+#include <QGuiApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
@@ -732,8 +734,17 @@ protected:
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (box == nullptr) return;
             Boxes.push_back({box->windowTitle(), box->text(), box->icon()});
-            if (const char* dir = std::getenv("YFS_SCREENSHOT_DIR"))
-                box->grab().save(QString(dir) + "/" + shotName_ + "-box" + QString::number(Boxes.size()) + ".png");
+            if (const char* dir = std::getenv("YFS_SCREENSHOT_DIR")) {
+                const QString name = QString(dir) + "/" + shotName_ + "-box" + QString::number(Boxes.size());
+                box->grab().save(name + ".png");
+                // On a real display, the screen as the user sees it: the box with the title bar
+                // its window manager draws, once it has drawn it.
+                if (QGuiApplication::platformName() == "xcb") {
+                    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+                    while (std::chrono::steady_clock::now() < until) QApplication::processEvents(QEventLoop::AllEvents, 50);
+                    QGuiApplication::primaryScreen()->grabWindow(0).save(name + "-screen.png");
+                }
+            }
             QAbstractButton* no = box->button(QMessageBox::No);
             (no != nullptr ? no : box->buttons().front())->click();
         });
@@ -770,6 +781,39 @@ protected:
     QString shotName_;
     std::vector<SBox> Boxes;
 };
+
+// A failed write and a failed verification, as the user sees them: the failure in a box titled
+// "Error" with the error icon, as every error box of the window; no restart question; the
+// window unlocked.
+TEST_F(QtWindowRun, AFailedRunIsShownInAnErrorBox)
+{
+    struct Case {
+        const char* Name;
+        std::function<void(sim::TSimDrive&)> Seed;
+        QString Failure;
+    };
+    const Case cases[] = {
+        {"failed-write",
+         [](sim::TSimDrive& drive) { drive.Faults.push_back({0x5A, 2, {0x03, 0x0C, 0x00}, false, 0xA0}); },
+         "Flash failed !"},
+        {"failed-verification", [](sim::TSimDrive& drive) { drive.LyingWriteAddress = 0x10000; }, "Flash Verify Error!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Boxes.clear();
+        c.Seed(*drive_);
+        Start(c.Name);
+        drive_->Faults.clear();
+        drive_->LyingWriteAddress.reset();
+        ASSERT_EQ(Boxes.size(), 1u) << "no restart question after a failure";
+        EXPECT_EQ(Boxes[0].Title, "Error");
+        EXPECT_EQ(Boxes[0].Text, c.Failure);
+        EXPECT_EQ(Boxes[0].Icon, QMessageBox::Critical);
+        EXPECT_FALSE(LogTexts().contains("All Complete!"));
+        EXPECT_TRUE(window_->isEnabled());
+        EXPECT_TRUE(window_->WidgetOf(form_->BitBtn2)->isEnabled());
+    }
+}
 
 // The notice of a drive that has been busy for five minutes without progress, while the window
 // is locked: the whole text is in view, in rows that fit the log.
