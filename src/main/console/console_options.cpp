@@ -36,7 +36,9 @@ void ParseDrive(SConsoleOptions& o, const std::string& value, std::string& error
 
 // The switches, in the order the help lists them.
 constexpr SSwitch Switches[] = {
-    {'s', "silent", &SArgumentEnabled::s, nullptr, "silent mode: no messages",
+    {'s', "silent", &SArgumentEnabled::s, nullptr,
+     "silent mode, as the window's menu sets it: the log leaves out \"Updating\", \"Flashing finished !\", \"All "
+     "Complete!\" and the read-back's lines; boxes, questions, the plan and the outcome are still printed",
      [](SConsoleOptions& o, const std::string&, std::string&) { o.Silent = true; }},
     {'n', "drive", &SArgumentEnabled::n, "N",
      "flash the drive with index N (the number on its drive line); otherwise the first drive offered", ParseDrive},

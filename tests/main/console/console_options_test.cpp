@@ -108,6 +108,11 @@ TEST(ConsoleHelp, ListsTheEnabledSwitchesOrGivesTheUpdatersOwnHelp)
     EXPECT_TRUE(HasLineStarting(builtIn, "  -n, --drive N "));
     EXPECT_TRUE(HasLineStarting(builtIn, "  --json "));
     EXPECT_FALSE(HasLineStarting(builtIn, "  -e, --erase")) << "a refused switch is not offered";
+    // -s says what it does: it leaves out the run's own log lines, nothing else.
+    EXPECT_TRUE(HasLineStarting(builtIn, "  -s, --silent                    silent mode, as the window's menu sets it: the log "
+                                         "leaves out"));
+    EXPECT_TRUE(HasLineStarting(builtIn, "                                  \"Updating\", \"Flashing finished !\", \"All Complete!\" "
+                                         "and the"));
     for (const std::string& line : builtIn) EXPECT_LE(line.size(), 100u) << line;
     // Every exit code a script can meet is listed.
     std::string text;

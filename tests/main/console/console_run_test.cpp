@@ -378,7 +378,8 @@ TEST_P(ConsoleYes, AnswersTheQuestionsButTheRestartNeedsItsOwnSwitch)
                                    "reboot your system. -> ") + (restart ? "Yes\n" : "No\n")),
               std::string::npos)
         << out;
-    EXPECT_NE(out.find("start: drive 0\n"), std::string::npos);
+    // The plan follows the start at once: no bar at 0 from the window locking for the run.
+    EXPECT_NE(out.find("start: drive 0\nplan: drive 0: "), std::string::npos) << out;
     EXPECT_NE(out.find("log: All Complete!\n"), std::string::npos);
     EXPECT_EQ(Err.Text(), "");
 }
@@ -515,6 +516,10 @@ TEST_F(ConsoleRun, SilentLeavesTheRunsOwnLinesOut)
     const std::string out = Out.Text();
     EXPECT_EQ(out.find("log: Updating\n"), std::string::npos);
     EXPECT_EQ(out.find("log: All Complete!\n"), std::string::npos);
+    EXPECT_EQ(out.find("log: Flashing finished !\n"), std::string::npos);
+    // What the help says stays: the plan, the boxes and the outcome.
+    EXPECT_NE(out.find("plan: revision 1.07 -> 1.08\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("question: Check: After flashing"), std::string::npos) << out;
     EXPECT_NE(out.find("outcome: complete\n"), std::string::npos);
 }
 
