@@ -179,6 +179,8 @@ public:
     std::function<bool()> ConfirmUpdate;
     // Told as each stage of the flash begins (writing, waiting, reading back, comparing).
     std::function<void(EFlashPhase)> FlashPhaseChanged;
+    // Told as the stage comes to each bank: its place (from 0) among the stage's banks.
+    std::function<void(std::uint32_t place, std::uint32_t count)> FlashBankChanged;
     // A warning beside the window's own texts (a history that cannot be written); none: standard
     // error.
     std::function<void(const std::string&)> Warn;

@@ -85,7 +85,6 @@ expected() {  # MODEL
     echo "=== $name ($option): tray closed, tray=closed medium=present"
     echo "drive 0: QEMU    $product 2.5+ "
     echo "start: drive 0"
-    echo "progress: 0/65536"
     # The plan and its confirmation (-y). MTK6 firmware carries its revision in a second template,
     # which this image does not have.
     local revision=9.99 type="$name Type" verification="none (the settings do not ask for it)"

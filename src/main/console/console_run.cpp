@@ -92,6 +92,7 @@ public:
         };
         form_->ConfirmUpdate = [this] { return Confirm(); };
         form_->FlashPhaseChanged = [this](EFlashPhase phase) { view_.SetPhase(PhaseName(phase)); };
+        form_->FlashBankChanged = [this](std::uint32_t place, std::uint32_t count) { view_.SetBank(place, count); };
         form_->Warn = [this](const std::string& text) { Complain("warning: " + text); };
         form_->UpdaterVersionLine = program.VersionLine;
     }
