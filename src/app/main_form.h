@@ -181,6 +181,9 @@ public:
     std::function<void(EFlashPhase)> FlashPhaseChanged;
     // Told as the stage comes to each bank: its place (from 0) among the stage's banks.
     std::function<void(std::uint32_t place, std::uint32_t count)> FlashBankChanged;
+    // Whether a run that did not reach "All Complete!" ends the log with how it ended and what to
+    // do in the window. A front end that reports the run in its own words (the console) says no.
+    bool LogRunEnd = true;
     // A warning beside the window's own texts (a history that cannot be written); none: standard
     // error.
     std::function<void(const std::string&)> Warn;

@@ -9,6 +9,7 @@
 #include "app/main_form.h"
 
 #include "app/check_firmware.h"
+#include "app/run_end_line.h"
 #include "drive/atapi_transport.h"
 #include "drive/drive_control.h"
 #include "drive/drive_identity.h"
@@ -108,6 +109,11 @@ void TMainForm::BitBtn2Click()
     if (end.Outcome == EUpdateOutcome::FlashFailed || end.Outcome == EUpdateOutcome::VerifyFailed)
         LastFailedCommand = AtapiTransport().LastFailedCommand();
     if (WriteSent) AfterFlash();
+    // Once its box is closed, the log says how a run that did not complete ended.
+    if (LogRunEnd) {
+        if (auto line = RunEndLogLine({end.Outcome, end.FailureText, WriteSent, RevisionBefore, RevisionAfter}))
+            AddLogLine(*line);
+    }
     if (!run.UnlockedForQuestion) UnlockAfterUpdate();
     if (end.Outcome == EUpdateOutcome::Complete) OfferAutoInsertAndRestart(run);
 }

@@ -255,6 +255,7 @@ struct SWayOut {
     std::vector<std::string> Asked;
     TMainForm::EUpdateOutcome Outcome;
     bool Flashed;
+    std::string LastLine;  // the line the log ends with: how the run ended and what to do
 };
 
 class UpdateRunWayOut : public UpdateRun, public ::testing::WithParamInterface<SWayOut> {};
@@ -274,6 +275,9 @@ TEST_P(UpdateRunWayOut, EndsUnlockedWithoutCompletionOrRestart)
     EXPECT_EQ(Writes > 0, c.Flashed);
     EXPECT_EQ(Restarter.Restarts, 0);
     EXPECT_EQ(std::count(Logged.begin(), Logged.end(), "All Complete!"), 0);
+    ASSERT_FALSE(form.ListBox1.Items().empty());
+    EXPECT_EQ(form.ListBox1.Items().back(), c.LastLine);
+    EXPECT_EQ(form.ListBox1.ItemIndex(), static_cast<int>(form.ListBox1.Items().size()) - 1) << "selected: in view";
     // A failure is shown as the other errors are: titled "Error", with the error icon.
     for (const SAsked& a : Asked) {
         if ((a.Flags & 0x0F) != ui::MB_OK) continue;
@@ -282,21 +286,32 @@ TEST_P(UpdateRunWayOut, EndsUnlockedWithoutCompletionOrRestart)
         EXPECT_TRUE(a.Owned) << a.Text;
     }
     if (c.CancelDisc) {
-        EXPECT_TRUE(form.ListBox1.Items().empty());  // the log is cleared
-        EXPECT_TRUE(drive.TrayOpen);                 // and the tray left open
+        EXPECT_EQ(form.ListBox1.Items().size(), 1u);  // the log is cleared, then says why
+        EXPECT_TRUE(drive.TrayOpen);                  // and the tray left open
     }
     ExpectUnlocked(form);
 }
 
 using E = TMainForm::EUpdateOutcome;
+const std::string NotSupportedLine =
+    "Nothing was written to the drive: this updater has no flash procedure for the firmware's flash type.";
 INSTANTIATE_TEST_SUITE_P(
     Table, UpdateRunWayOut,
-    ::testing::Values(SWayOut{"TypeZero", 0, false, false, false, {"Atapi Flash not support!"}, E::NotSupported, false},
+    ::testing::Values(SWayOut{"TypeZero", 0, false, false, false, {"Atapi Flash not support!"}, E::NotSupported, false,
+                              NotSupportedLine},
                       SWayOut{"TypeAboveSeven", 9, false, false, false, {"Atapi Flash not support!"}, E::NotSupported,
-                              false},
-                      SWayOut{"RefusedWrite", 4, true, false, false, {"Flash failed !"}, E::FlashFailed, true},
-                      SWayOut{"Verification", 4, false, true, false, {"Flash Verify Error!"}, E::VerifyFailed, true},
-                      SWayOut{"DiscQuestionCancelled", 4, false, false, true, {DiscQuestion}, E::Cancelled, false}),
+                              false, NotSupportedLine},
+                      SWayOut{"RefusedWrite", 4, true, false, false, {"Flash failed !"}, E::FlashFailed, true,
+                              "The update failed while writing: the drive still reports 1.07. Do not switch the "
+                              "computer off; press Start to try again."},
+                      // This drive takes every write and keeps its revision: it holds no flash.
+                      SWayOut{"Verification", 4, false, true, false, {"Flash Verify Error!"}, E::VerifyFailed, true,
+                              "The flash does not hold the firmware (verification failed), though the drive still "
+                              "reports 1.07. The drive may not work until it is flashed again: press Start to try "
+                              "again."},
+                      SWayOut{"DiscQuestionCancelled", 4, false, false, true, {DiscQuestion}, E::Cancelled, false,
+                              "Nothing was written to the drive: the update was cancelled. Press Start to begin "
+                              "again."}),
     [](const ::testing::TestParamInfo<SWayOut>& row) { return std::string(row.param.Name); });
 
 // Firmware the family's commands cannot carry is refused before the first drive command: the
@@ -319,7 +334,8 @@ TEST_F(UpdateRun, AFamilysRefusalComesBeforeTheTray)
     EXPECT_EQ(Asked[0].Text, "Bank 1 is longer than 65534 bytes!");
     EXPECT_EQ(Asked[0].Caption, "Error");
     EXPECT_EQ(Asked[0].Flags, static_cast<unsigned>(ui::MB_OK | ui::MB_ICONERROR));
-    EXPECT_TRUE(Logged.empty());
+    EXPECT_EQ(Logged, std::vector<std::string>{"Nothing was written to the drive: the firmware was refused before the "
+                                               "flash (Bank 1 is longer than 65534 bytes!)."});
     EXPECT_FALSE(confirmed);
     EXPECT_EQ(drive.TotalCommands(), commandsBefore);
     EXPECT_EQ(form.LastUpdateOutcome, TMainForm::EUpdateOutcome::Refused);

@@ -322,6 +322,7 @@ TEST_P(ConsoleRoadFamily, FlashesTheDriveAndAFailedWriteEndsInItsFailureText)
     EXPECT_TRUE(Has(failed.Out, "\nbox: Error: " + FailureText(family) + "\n")) << failed.Out;
     EXPECT_TRUE(failed.Out.ends_with("\noutcome: flash failed\n")) << failed.Out;
     EXPECT_FALSE(Has(failed.Out, "All Complete!")) << failed.Out;
+    EXPECT_FALSE(Has(failed.Out, "press Start")) << "the window's closing line is the window's";
     // Nothing was committed: the flash file is not even written, and the old firmware starts.
     EXPECT_FALSE(fs::exists(FlashFile(0)));
     EXPECT_EQ(Revisions(), std::vector<std::string>{"1.07"});

@@ -784,19 +784,25 @@ protected:
 
 // A failed write and a failed verification, as the user sees them: the failure in a box titled
 // "Error" with the error icon, as every error box of the window; no restart question; the
-// window unlocked.
+// window unlocked, and its log ending in how the run ended, what the drive reports and what to
+// do, whole and in view.
 TEST_F(QtWindowRun, AFailedRunIsShownInAnErrorBox)
 {
     struct Case {
         const char* Name;
         std::function<void(sim::TSimDrive&)> Seed;
         QString Failure;
+        std::string LastLine;
     };
     const Case cases[] = {
         {"failed-write",
          [](sim::TSimDrive& drive) { drive.Faults.push_back({0x5A, 2, {0x03, 0x0C, 0x00}, false, 0xA0}); },
-         "Flash failed !"},
-        {"failed-verification", [](sim::TSimDrive& drive) { drive.LyingWriteAddress = 0x10000; }, "Flash Verify Error!"},
+         "Flash failed !",
+         "The update failed while writing: the drive still reports 1.07. Do not switch the computer off; press Start "
+         "to try again."},
+        {"failed-verification", [](sim::TSimDrive& drive) { drive.LyingWriteAddress = 0x10000; }, "Flash Verify Error!",
+         "The flash does not hold the firmware (verification failed), though the drive now reports 1.08. The drive "
+         "may not work until it is flashed again: press Start to try again."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -810,6 +816,10 @@ TEST_F(QtWindowRun, AFailedRunIsShownInAnErrorBox)
         EXPECT_EQ(Boxes[0].Text, c.Failure);
         EXPECT_EQ(Boxes[0].Icon, QMessageBox::Critical);
         EXPECT_FALSE(LogTexts().contains("All Complete!"));
+        ASSERT_GT(Log().count(), 0);
+        const QListWidgetItem* last = Log().item(Log().count() - 1);
+        EXPECT_EQ(last->text().split('\n').join(' ').toStdString(), c.LastLine);
+        EXPECT_TRUE(Log().viewport()->rect().contains(Log().visualItemRect(last))) << "the whole line is in view";
         EXPECT_TRUE(window_->isEnabled());
         EXPECT_TRUE(window_->WidgetOf(form_->BitBtn2)->isEnabled());
     }

@@ -95,6 +95,8 @@ public:
         form_->FlashBankChanged = [this](std::uint32_t place, std::uint32_t count) { view_.SetBank(place, count); };
         form_->Warn = [this](const std::string& text) { Complain("warning: " + text); };
         form_->UpdaterVersionLine = program.VersionLine;
+        // The window's closing line says "press Start": the console ends with its own words.
+        form_->LogRunEnd = false;
     }
 
     ~TConsoleUpdate()
