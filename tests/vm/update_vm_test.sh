@@ -90,7 +90,7 @@ expected() {  # MODEL
     local revision=9.99 type="$name Type" verification="none (the settings do not ask for it)"
     [ "$name" = MTK6 ] && revision=""
     [ "$name" = CVT ] && type=CVT verification="none (a CVT image is not verified)"
-    printf '%s\n' "plan: drive 0: QEMU    $product" "plan: revision 2.5+ -> $revision" "plan: flash type: $type" \
+    printf '%s\n' "plan: drive 0: QEMU    $product" "plan: revision 2.5+ -> $revision (which of the two is newer cannot be told)" "plan: flash type: $type" \
       "plan: verification: $verification" \
       "confirm: Flash drive 0 (QEMU    $product) from 2.5+ to ${revision}? -> yes (-y)"
     if [ "$name" = CVT ]; then

@@ -11,6 +11,7 @@
 #include "drive/command_trace.h"
 #include "drive/drive_control.h"
 #include "drive/drive_identity.h"
+#include "firmware/revision_order.h"
 #include "flash/flash_backup.h"
 #include "flash/verify.h"
 #include "main/console/console_interrupt.h"
@@ -65,6 +66,21 @@ const char* PhaseName(EFlashPhase phase)
     return "";
 }
 
+// What the plan adds to "revision OLD -> NEW": a flash that does not make the drive newer, or
+// revisions that cannot be ordered.
+std::string RevisionNote(ERevisionOrder order, bool sameText)
+{
+    switch (order) {
+    case ERevisionOrder::Same: return " (the drive already reports this revision; it is flashed again)";
+    case ERevisionOrder::Newer: return " (older than the drive's: a downgrade)";
+    case ERevisionOrder::Older: return "";
+    case ERevisionOrder::Unknown: break;
+    }
+    // Texts that are the same are the same revision, however they are written.
+    if (sameText) return " (the drive already reports this revision; it is flashed again)";
+    return " (which of the two is newer cannot be told)";
+}
+
 bool IsYesNo(const ui::SShownBox& box)
 {
     return (box.Flags & 0x0F) == ui::MB_YESNO;
@@ -112,6 +128,8 @@ private:
     std::string VerificationPlan() const;
     bool TakeBackup();
     std::FILE* QuestionStream() const;
+    // Whether the run's lines go to a terminal the user sees.
+    bool ViewOnTerminal() const { return (viewOut_ == io_.Out ? io_.OutColumns : io_.ErrColumns) > 0; }
     int StartUp();
     std::optional<std::size_t> ChooseDrive();
     std::optional<std::string> RefusedForAnotherDrive(std::size_t place) const;
@@ -163,23 +181,23 @@ bool TConsoleUpdate::Confirm()
     const std::string before = EscapeSettingText(form.RevisionBefore);
     const std::string after = EscapeSettingText(form.FirmwareRevision());
     summary_.RevisionBefore = form.RevisionBefore;
+    const ERevisionOrder order = CompareRevisions(form.RevisionBefore, form.FirmwareRevision());
     std::vector<std::string> plan = {
         "plan: drive " + std::to_string(drive) + ": " + model,
-        "plan: revision " + before + " -> " + after +
-            (before == after ? " (the drive already reports this revision; it is flashed again)" : ""),
+        "plan: revision " + before + " -> " + after + RevisionNote(order, before == after),
         "plan: flash type: " + form.FlashFamilyName(),
         "plan: verification: " + VerificationPlan(),
     };
     if (options_.Backup) plan.push_back("plan: backup of the current firmware to " + *options_.Backup);
     for (const std::string& line : plan) view_.Say(line);
-    const std::string question =
-        "Flash drive " + std::to_string(drive) + " (" + model + ") from " + before + " to " + after + "?";
+    const std::string question = "Flash drive " + std::to_string(drive) + " (" + model + ") from " + before + " to " +
+                                 after + (order == ERevisionOrder::Newer ? ", an older firmware?" : "?");
     if (options_.Yes) {
         view_.Say("confirm: " + question + " -> yes (-y)");
     } else if (std::FILE* asked = QuestionStream()) {
         view_.ClearProgressLine();
-        // The plan goes with the question where the run's lines are not seen on that terminal.
-        if (asked != viewOut_)
+        // The plan goes with the question where the run's lines are not seen on a terminal.
+        if (asked != viewOut_ && !ViewOnTerminal())
             for (const std::string& line : plan) std::fprintf(asked, "%s\n", line.c_str());
         const SPromptResult result = AskToConfirm(question, io_.In, asked);
         if (result.End == EPromptEnd::Interrupted) stopped_ = interrupt_.StopBeforeFlash();
@@ -438,7 +456,7 @@ int TConsoleUpdate::Run()
     if (declined_) {
         const std::string text = "the flash was not confirmed: nothing was changed";
         Complain(text);
-        return Finish(ExitFailed, "not confirmed", text);
+        return Finish(ExitDeclined, "declined", text);
     }
     if (backupFailure_) {
         const std::string text = "no backup, so no flash (nothing was changed): " + *backupFailure_;

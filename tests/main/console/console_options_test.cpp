@@ -118,8 +118,9 @@ TEST(ConsoleHelp, ListsTheEnabledSwitchesOrGivesTheUpdatersOwnHelp)
     std::string text;
     for (const std::string& line : builtIn) text += line + "\n";
     EXPECT_NE(text.find("Exit status: 0 flashed, 1 failed, 2 usage error or no one to answer a question, 3 no drive "
-                        "fits\nthe firmware, 4 the flash stopped by a second Ctrl-C, 130 stopped by Ctrl-C before the "
-                        "flash began\n(143 SIGTERM, 129 SIGHUP)."),
+                        "fits\nthe firmware, 4 the flash stopped by a second Ctrl-C, 5 declined (the flash was not "
+                        "confirmed:\nnothing changed), 130 stopped by Ctrl-C before the flash began (143 SIGTERM, 129 "
+                        "SIGHUP)."),
               std::string::npos)
         << text;
 
