@@ -405,8 +405,10 @@ int TConsoleUpdate::Run()
             Complain("this updater carries no firmware: name the .yfs or .cvt file to flash");
             return Finish(ExitUsage, "not run", std::nullopt);
         }
-        const std::string reason = application_.Boxes.empty() ? std::string("Start is not enabled")
-                                                               : application_.Boxes.back().Text;
+        // No drive at all is no mismatch: the failure line says so, as the window's log does.
+        const std::string reason = form.LastDriveSearch == TMainForm::EDriveSearch::NoDrive ? std::string(NoCdDriveText)
+                                   : application_.Boxes.empty()                             ? std::string("Start is not enabled")
+                                                                                              : application_.Boxes.back().Text;
         const bool noDrive = form.LastDriveSearch == TMainForm::EDriveSearch::NoDrive ||
                              form.LastDriveSearch == TMainForm::EDriveSearch::NoneFits;
         Complain("nothing to flash: " + reason);

@@ -560,7 +560,9 @@ TEST_P(ConsoleSearch, NoFittingDriveExitsThreeOnlyWhenTheSearchSaysSo)
 }
 
 const SSearchRow SearchRows[] = {
-    {"NoDriveAndAFileThatLoads", false, true, ExitNothingToDo, "The drive and firmware file don't match!!"},
+    // No drive at all is said as such, not as a mismatch.
+    {"NoDriveAndAFileThatLoads", false, true, ExitNothingToDo,
+     "No CD or DVD drive was found. Connect the drive and switch it on, then start this updater again."},
     {"NoDriveAndAFileThatDoesNotLoad", false, false, ExitFailed, "No YFS inside !"},
     {"ADriveTheFileDoesNotFit", true, true, ExitNothingToDo, "The drive and firmware file don't match!!"},
 };
