@@ -181,6 +181,9 @@ public:
     std::function<void(EFlashPhase)> FlashPhaseChanged;
     // Told as the stage comes to each bank: its place (from 0) among the stage's banks.
     std::function<void(std::uint32_t place, std::uint32_t count)> FlashBankChanged;
+    // Why the last file load failed for its file, in plain words ("the file does not exist", "it
+    // is cut short at byte N of M", ...); empty when it loaded, or failed for another reason.
+    std::string LastLoadProblem;
     // Whether a run that did not reach "All Complete!" ends the log with how it ended and what to
     // do in the window. A front end that reports the run in its own words (the console) says no.
     bool LogRunEnd = true;
@@ -246,6 +249,8 @@ private:
     void SleepRepainting(std::uint32_t ms);
     EDriveIndex SelectedDrive() const;
     bool StartupFromPayload();
+    // A file the Load button cannot load: its box, and the plain cause in the log when known.
+    void RefuseFile(const std::string& box, const std::string& cause);
     bool ShowProviderRefusal();
     void ApplySettings(const SParameter& settings);
     void SetCaptionFromSettings(const SMainParameter& main);

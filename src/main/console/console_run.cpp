@@ -406,9 +406,11 @@ int TConsoleUpdate::Run()
             return Finish(ExitUsage, "not run", std::nullopt);
         }
         // No drive at all is no mismatch: the failure line says so, as the window's log does.
-        const std::string reason = form.LastDriveSearch == TMainForm::EDriveSearch::NoDrive ? std::string(NoCdDriveText)
-                                   : application_.Boxes.empty()                             ? std::string("Start is not enabled")
-                                                                                              : application_.Boxes.back().Text;
+        std::string reason = form.LastDriveSearch == TMainForm::EDriveSearch::NoDrive ? std::string(NoCdDriveText)
+                             : application_.Boxes.empty()                             ? std::string("Start is not enabled")
+                                                                                        : application_.Boxes.back().Text;
+        // A file that did not load: its box's text, and why in plain words.
+        if (!form.LastLoadProblem.empty()) reason += " (" + form.LastLoadProblem + ")";
         const bool noDrive = form.LastDriveSearch == TMainForm::EDriveSearch::NoDrive ||
                              form.LastDriveSearch == TMainForm::EDriveSearch::NoneFits;
         Complain("nothing to flash: " + reason);

@@ -563,7 +563,7 @@ const SSearchRow SearchRows[] = {
     // No drive at all is said as such, not as a mismatch.
     {"NoDriveAndAFileThatLoads", false, true, ExitNothingToDo,
      "No CD or DVD drive was found. Connect the drive and switch it on, then start this updater again."},
-    {"NoDriveAndAFileThatDoesNotLoad", false, false, ExitFailed, "No YFS inside !"},
+    {"NoDriveAndAFileThatDoesNotLoad", false, false, ExitFailed, "No YFS inside ! (it is cut short at byte 65568 of 131136)"},
     {"ADriveTheFileDoesNotFit", true, true, ExitNothingToDo, "The drive and firmware file don't match!!"},
 };
 
