@@ -198,6 +198,12 @@ public:
     std::string RevisionBefore;
     std::string RevisionAfter;
     bool WriteSent = false;
+    // Whether the run under way has sent a write to the drive: the flash has begun.
+    bool Flashing() const { return LastUpdateOutcome == EUpdateOutcome::Running && WriteSent; }
+    // A flash the program is asked to end in the middle of (a request to end it while the window
+    // flashes): recorded as interrupted, in the update history too, without another command to
+    // the drive.
+    void RecordStoppedFlash(const std::string& failure);
     // The firmware's own revision and its flash family's display name ("CVT" for a CVT image).
     std::string FirmwareRevision() const;
     std::string FlashFamilyName() const;

@@ -17,6 +17,8 @@ namespace yfs {
 
 namespace {
 
+constexpr const char* InterruptedOutcome = "interrupted during the flash";
+
 const char* HistoryOutcome(TMainForm::EUpdateOutcome outcome)
 {
     using E = TMainForm::EUpdateOutcome;
@@ -77,6 +79,23 @@ TFlashResult TMainForm::PreflightRefusal()
     if (Firmware.CvtMode) return CheckCvtFirmware(CvtBlockCount(Firmware.FirmwareDataLength));
     const TAtapiFlashCheck check = FindAtapiFlashCheck(Firmware.CurrentFirmware.AtapiFlashType);
     return check != nullptr ? check(context) : std::nullopt;
+}
+
+void TMainForm::RecordStoppedFlash(const std::string& failure)
+{
+    LastFailureText = failure;
+    // No command goes to a drive whose flash was cut short: the model as the selector shows it.
+    SUpdateRecord record;
+    record.Time = UpdateRecordTime();
+    record.UpdaterFile = platform::ExecutablePath();
+    record.UpdaterVersion = UpdaterVersionLine;
+    record.DriveModel = SelDevice.SelectedText().substr(0, 24);
+    record.RevisionBefore = RevisionBefore;
+    record.FirmwareRevision = FirmwareRevision();
+    record.Family = FlashFamilyName();
+    record.Outcome = InterruptedOutcome;
+    if (auto refused = AppendUpdateRecord(UpdateHistoryPath(), record))
+        std::fprintf(stderr, "yfs-updater: warning: the update history could not be written (%s)\n", refused->c_str());
 }
 
 void TMainForm::AfterFlash()

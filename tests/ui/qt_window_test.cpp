@@ -39,6 +39,7 @@
 #include <thread>
 #include <utility>
 
+#include "app/window_end_request.h"
 #include "drive/drive_wait.h"
 #include "support/firmware_fixtures.h"
 #include "sim/flash/sim_flash_memory.h"
@@ -850,6 +851,42 @@ TEST_F(QtWindowRun, ADriveBusyForFiveMinutesIsSaidInFullWhileTheWindowIsLocked)
     Start("busy-run-end");
     EXPECT_TRUE(looked);
     EXPECT_TRUE(window_->isEnabled());
+}
+
+// A request to end the program (SIGTERM here) while the window flashes is heard at the run's next
+// pump, between two drive commands: the run is recorded in the update history as interrupted,
+// with the signal, and the program ends with the signal's status. Before the flash began nothing
+// is recorded.
+TEST_F(QtWindowRun, ARequestToEndTheProgramDuringTheFlashIsRecordedInTheHistory)
+{
+    test::TTempDirectory state;
+    const char* previous = std::getenv("XDG_STATE_HOME");
+    const std::string previousState = previous != nullptr ? previous : "";
+    test::SetEnvironment("XDG_STATE_HOME", state.Root().string());
+    std::vector<int> ended;
+    TWindowEndRequest endRequest(*form_, [&ended](int code) { ended.push_back(code); });
+    application_.Pumped = [&endRequest] { endRequest.Check(); };
+    // The drive delivers SIGTERM to the program as it receives the second write.
+    drive_->SignalsAt.push_back({sim::SFault{0x5A, 2, {}, false, 0xA0}, platform::ESignal::Terminate});
+    Start("ended-during-the-flash");
+    application_.Pumped = nullptr;
+
+    EXPECT_EQ(ended, std::vector<int>{143});
+    std::ifstream history(state.Root() / "yfs-updater" / "history.jsonl");
+    std::string first;
+    ASSERT_TRUE(std::getline(history, first)) << "no history";
+    EXPECT_NE(first.find("\"outcome\":\"interrupted during the flash\""), std::string::npos) << first;
+    EXPECT_NE(first.find("\"revisionBefore\":\"1.07\""), std::string::npos) << first;
+
+    // Asked to end before the flash: nothing to record, the program just ends.
+    ended.clear();
+    platform::RaiseSignal(platform::ESignal::HangUp);
+    endRequest.Check();
+    EXPECT_EQ(ended, std::vector<int>{129});
+    if (previous != nullptr)
+        test::SetEnvironment("XDG_STATE_HOME", previousState);
+    else
+        test::UnsetEnvironment("XDG_STATE_HOME");
 }
 
 TEST(QtFilters, DialogFiltersBecomeNameFilters)

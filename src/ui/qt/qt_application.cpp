@@ -55,6 +55,7 @@ TQtApplication::~TQtApplication() = default;
 
 void TQtApplication::ProcessMessages()
 {
+    if (Pumped) Pumped();
     const std::uint64_t now = platform::CoarseMonotonicMs();
     if (now - lastPump_ < PumpIntervalMs) return;
     lastPump_ = now;
