@@ -11,7 +11,7 @@ src=${1:-"$(dirname "$0")/../src"}
 # pass-through interfaces, nothing else of drive.
 allowed_for() {
   case "$1" in
-    config)          echo "" ;;
+    config)          echo "platform" ;;
     firmware)        echo "config" ;;
     platform)        echo "" ;;
     platform/*)      echo "platform" ;;

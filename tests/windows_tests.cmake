@@ -8,10 +8,11 @@ endif()
 
 # The Windows platform layer against the system.
 yfs_add_gtest(windows_platform_tests
-  SOURCES platform/windows_platform_test.cpp
+  SOURCES platform/windows_platform_test.cpp windows/executable_manifest_test.cpp
   LIBRARIES yfs_platform yfs_drive)
-target_compile_definitions(windows_platform_tests PRIVATE SIM_PROVIDER_DIR="$<TARGET_FILE_DIR:wnaspi32_sim>")
-add_dependencies(windows_platform_tests wnaspi32_sim)
+target_compile_definitions(windows_platform_tests PRIVATE SIM_PROVIDER_DIR="$<TARGET_FILE_DIR:wnaspi32_sim>"
+  UPDATER_EXE="$<TARGET_FILE:yfs-updater>" TOOL_EXE="$<TARGET_FILE:yfs-tool>")
+add_dependencies(windows_platform_tests wnaspi32_sim yfs-updater yfs-tool)
 
 # The packed executables end to end under Wine: both flash families' updaters flash their
 # simulated drive, the tool reads the new revision, pack writes over an existing output, and a

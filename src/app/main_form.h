@@ -173,6 +173,10 @@ public:
     // a front end that was told to stop (the console's Ctrl-C) answers false and the run ends as
     // cancelled. The window sets none.
     std::function<bool()> MayStartFlashing;
+    // Told true just before the first command that writes to the drive, and false once the flash
+    // and its verification are over, however they ended: meanwhile the system must not end the
+    // program (the window refuses the end of the session, the console its close button).
+    std::function<void(bool)> DriveWritingChanged;
     // Asked once per run before the first command that changes anything (the tray or a write),
     // once the firmware has passed its family's pre-flight check: false ends the run as
     // cancelled. The window sets none.
@@ -247,6 +251,8 @@ private:
     std::optional<SUpdateEnd> SettleAutoInsertNotification(SUpdateRun& run);
     std::optional<SUpdateEnd> PrepareTheDrive();
     void CloseTrayAndWait();
+    // The flash and its verification, told to DriveWritingChanged.
+    std::optional<SUpdateEnd> FlashAndVerify();
     std::optional<SUpdateEnd> FlashTheFirmware();
     std::optional<SUpdateEnd> VerifyTheFlash();
     void OfferAutoInsertAndRestart(const SUpdateRun& run);
@@ -257,7 +263,7 @@ private:
     bool StartupFromPayload();
     // A file the Load button cannot load: its box, and the plain cause in the log when known.
     void RefuseFile(const std::string& box, const std::string& cause);
-    bool ShowProviderRefusal();
+    void ShowProviderRefusal();
     void ApplySettings(const SParameter& settings);
     void SetCaptionFromSettings(const SMainParameter& main);
     void AddNoticeLines();

@@ -25,21 +25,19 @@ void TMainForm::ShowError(const std::string& text)
     Application.MessageBox(text, "Error", ui::MB_OK | ui::MB_ICONERROR, true);
 }
 
-// A provider library refused for who could have changed it is shown before any drive is used:
-// without it no drive is offered.
-bool TMainForm::ShowProviderRefusal()
+// A provider library refused for who could have changed it is shown before any drive is used;
+// the built-in adapter serves the drives instead.
+void TMainForm::ShowProviderRefusal()
 {
     const std::string& refusal = AtapiTransport().ProviderRefusal();
-    if (refusal.empty()) return false;
-    ShowError(refusal);
-    return true;
+    if (!refusal.empty()) ShowError(refusal);
 }
 
 bool TMainForm::StartupFirmwareAndDrives()
 {
     if (UpdaterMode) return StartupFromPayload();
 
-    if (ShowProviderRefusal()) return false;
+    ShowProviderRefusal();
     const std::vector<EDriveIndex> drives = EnumerateCdDrives();
     if (drives.empty()) {
         // A drive the user may not open is found by no one: say why instead.
@@ -113,7 +111,7 @@ bool TMainForm::StartupFromPayload()
             f.FirmwareChosen = true;
         }
     }
-    if (ShowProviderRefusal()) return false;
+    ShowProviderRefusal();
     if (auto failure = CheckFirmware(*this)) {
         ShowError(*failure);
         return false;

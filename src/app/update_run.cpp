@@ -127,8 +127,7 @@ TMainForm::SUpdateEnd TMainForm::RunUpdateSteps(SUpdateRun& run)
     }
     if (run.RevisionNote && !Silent) AddLogLine(*run.RevisionNote);
     if (MayStartFlashing && !MayStartFlashing()) return {EUpdateOutcome::Cancelled, {}};
-    if (auto end = FlashTheFirmware()) return *end;
-    if (auto end = VerifyTheFlash()) return *end;
+    if (auto end = FlashAndVerify()) return *end;
     if (!Silent) {
         Application.ProcessMessages();
         ListBox1.AddItem("All Complete!");
@@ -234,6 +233,25 @@ std::optional<TMainForm::SUpdateEnd> TMainForm::PrepareTheDrive()
 
 // The flash procedure of the firmware: the CVT image's own, or the one the ATAPI flash type
 // names. A failure text is shown here.
+std::optional<TMainForm::SUpdateEnd> TMainForm::FlashAndVerify()
+{
+    struct SWritingSpan {
+        const std::function<void(bool)>& Changed;
+        explicit SWritingSpan(const std::function<void(bool)>& changed) : Changed(changed)
+        {
+            if (Changed) Changed(true);
+        }
+        ~SWritingSpan()
+        {
+            if (Changed) Changed(false);
+        }
+        SWritingSpan(const SWritingSpan&) = delete;
+        SWritingSpan& operator=(const SWritingSpan&) = delete;
+    } span(DriveWritingChanged);
+    if (auto end = FlashTheFirmware()) return end;
+    return VerifyTheFlash();
+}
+
 std::optional<TMainForm::SUpdateEnd> TMainForm::FlashTheFirmware()
 {
     SelectErrorMessages(Silent);

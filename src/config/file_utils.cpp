@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "config/text_lines.h"
+#include "platform/file_names.h"
 
 namespace yfs {
 
@@ -73,7 +74,7 @@ int Flush(int fd)
 bool ReplaceFile(const std::string& from, const std::string& to)
 {
     std::error_code error;
-    std::filesystem::rename(from, to, error);
+    std::filesystem::rename(platform::PathFromUtf8(from), platform::PathFromUtf8(to), error);
     if (!error) return true;
     errno = error.category() == std::generic_category() ? error.value() : EIO;
     return false;
@@ -82,7 +83,7 @@ bool ReplaceFile(const std::string& from, const std::string& to)
 // Opens a regular file for binary reading. A directory opens on some platforms but is no file.
 std::FILE* OpenForReading(const std::string& path)
 {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = platform::OpenFile(path, "rb");
     if (file == nullptr) return nullptr;
     struct stat info {};
     if (fstat(fileno(file), &info) != 0 || S_ISDIR(info.st_mode)) {
@@ -121,12 +122,12 @@ SReadFileResult ReadRegularFile(const std::string& path, std::uint64_t maxLength
 {
     SReadFileResult result;
     result.Failure = EReadFileFailure::Length;
-    const int fd = ::open(path.c_str(), ReadFlags);
+    const int fd = platform::OpenFileDescriptor(path, ReadFlags);
     if (fd < 0) {
         const int error = errno;
         // Some systems refuse to open a folder at all rather than say what it is.
-        struct stat at {};
-        const bool folder = error == EISDIR || (::stat(path.c_str(), &at) == 0 && S_ISDIR(at.st_mode));
+        std::error_code ignored;
+        const bool folder = error == EISDIR || std::filesystem::is_directory(platform::PathFromUtf8(path), ignored);
         result.Reason = folder            ? std::string("it is a folder")
                         : error == ENOENT ? std::string("the file does not exist")
                                           : std::string("the file cannot be read: ") + std::strerror(error);
@@ -179,7 +180,7 @@ std::string WriteFileAtomically(const std::string& path, const std::uint8_t* dat
         return path + ": refusing to replace it: it is " + what + ", not a regular file";
     }
     std::string temp = path + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
+    const int fd = platform::MakeTemporaryFile(temp);
     if (fd < 0) return path + ": cannot create a temporary file beside it: " + std::strerror(errno);
 #if defined(_WIN32)
     ::_setmode(fd, O_BINARY);
@@ -187,7 +188,7 @@ std::string WriteFileAtomically(const std::string& path, const std::uint8_t* dat
     auto fail = [&](const char* what) {
         const std::string error = path + ": " + what + ": " + std::strerror(errno);
         ::close(fd);
-        ::unlink(temp.c_str());
+        platform::RemoveFile(temp);
         return error;
     };
     std::size_t done = 0;
@@ -201,12 +202,12 @@ std::string WriteFileAtomically(const std::string& path, const std::uint8_t* dat
     if (Flush(fd) != 0) return fail("sync failed");
     if (::close(fd) != 0) {
         const std::string error = path + ": close failed: " + std::strerror(errno);
-        ::unlink(temp.c_str());
+        platform::RemoveFile(temp);
         return error;
     }
     if (!ReplaceFile(temp, path)) {
         const std::string error = path + ": cannot replace: " + std::strerror(errno);
-        ::unlink(temp.c_str());
+        platform::RemoveFile(temp);
         return error;
     }
     return {};

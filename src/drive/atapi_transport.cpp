@@ -1,10 +1,12 @@
 #include "drive/atapi_transport.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <utility>
 
 #include "drive/pass_through_adapter.h"
+#include "drive/pumped_call.h"
 #include "platform/clock.h"
 #include "platform/scsi_pass_through.h"
 
@@ -27,6 +29,7 @@ TAtapiImp::TAtapiImp(STransportOptions options)
     auto print = options.Print ? options.Print : PrintToStdout;
     declinesRestart_ = options.DeclinesRestart;
     observer_ = options.CommandObserver;
+    waitPump_ = options.WaitPump;
 
     // 1. The platform version, for the 9x or NT procedures of the update.
     osVersionInfo_ = {};
@@ -44,8 +47,8 @@ TAtapiImp::TAtapiImp(STransportOptions options)
         // An unknown folder loads no provider: the built-in adapter serves.
         if (!directory.empty()) providerPath_ = directory + "/" + ProviderLibraryName;
         // A provider another local user could have placed or changed is refused: its code
-        // would run as this user. Then no drive is offered at all, not even by the built-in
-        // adapter, so the user sees why.
+        // would run as this user. The refusal is told, and the built-in adapter serves the
+        // drives as when there is no provider.
         std::string why;
         const auto loaded = providerPath_.empty() ? platform::TDynamicLibrary::ELoad::Absent
                                                   : library_.LoadTrusted(directory, ProviderLibraryName, why);
@@ -54,9 +57,7 @@ TAtapiImp::TAtapiImp(STransportOptions options)
                                ". Only a library that no one but you or root can change is loaded.";
             std::fprintf(stderr, "%s\n", providerRefusal_.c_str());
             std::fflush(stderr);
-            return;
-        }
-        if (loaded == platform::TDynamicLibrary::ELoad::Loaded) {
+        } else if (loaded == platform::TDynamicLibrary::ELoad::Loaded) {
             auto* info = reinterpret_cast<TGetASPI32SupportInfo>(library_.Symbol("GetASPI32SupportInfo"));
             auto* send = reinterpret_cast<TSendASPI32Command>(library_.Symbol("SendASPI32Command"));
             // A library without both entry points counts as missing.
@@ -80,8 +81,9 @@ TAtapiImp::TAtapiImp(STransportOptions options)
             print("No CD-ROM Drive detected");
             return;
         }
-        entry_ = options.PassThroughEntryPoints ? *options.PassThroughEntryPoints
-                                                : SAspiEntryPoints{PassThroughSupportInfo, PassThroughSendCommand};
+        entry_ = options.PassThroughEntryPoints
+                     ? *options.PassThroughEntryPoints
+                     : SAspiEntryPoints{PassThroughSupportInfo, PassThroughSendCommand, PassThroughLastCallError};
         provider_ = EAspiProvider::BuiltInAdapter;
         providerPath_.clear();
     }
@@ -154,6 +156,8 @@ BYTE TAtapiImp::ExecuteCommand(const BYTE command[12], BYTE* buffer, DWORD lengt
     // after the status it published has already ended the wait here, even after the call
     // returned, so the event must outlive every use a provider can make of it.
     platform::TEvent& event = *completion_;
+    // Without an event the drive is sent nothing.
+    if (!event.Usable()) return SS_ERR;
     event.Reset();
     SRB_ExecSCSICmd& b = *commandBlock_;
     b.SRB_Cmd = SC_EXEC_SCSI_CMD;
@@ -165,7 +169,7 @@ BYTE TAtapiImp::ExecuteCommand(const BYTE command[12], BYTE* buffer, DWORD lengt
     b.SRB_SenseLen = SENSE_LEN;
     b.SRB_BufPointer = buffer;
     b.SRB_CDBLen = 12;
-    b.SRB_PostProc = &event;
+    b.SRB_PostProc = event.ProviderHandle();
     std::memcpy(b.CDBByte, command, 12);
     std::memset(b.SenseArea, 0, SENSE_LEN);
     b.SRB_HaStat = 0;
@@ -174,21 +178,48 @@ BYTE TAtapiImp::ExecuteCommand(const BYTE command[12], BYTE* buffer, DWORD lengt
 
     platform::IClock& clock = platform::Clock();
     const std::uint64_t startMs = clock.NowMs();
-    entry_.SendASPI32Command(&b);
+    Submit(b);
     BYTE status = ReadSrbStatus(b.SRB_Status);
-    const std::uint64_t deadline = clock.NowMs() + CompletionWaitMs;
     bool timedOut = false;
+    if (status == SS_PENDING) status = AwaitCompletion(b, event, timedOut);
+    if (observer_ || status != SS_COMP) Record(command, length, direction, startMs, timedOut);
+    // A command that went through after a failure shows the caller went on past it.
+    if (status == SS_COMP && command[0] != 0x00) lastFailed_.reset();
+    return status;
+}
+
+void TAtapiImp::Submit(SRB_ExecSCSICmd& b)
+{
+    // The built-in adapter's call blocks until the drive answers (up to its 30-second limit):
+    // with a window to keep answering, it runs on a thread of its own meanwhile.
+    if (provider_ == EAspiProvider::BuiltInAdapter && waitPump_)
+        RunWhilePumping([this, &b] { entry_.SendASPI32Command(&b); }, waitPump_, WaitPumpIntervalMs);
+    else
+        entry_.SendASPI32Command(&b);
+}
+
+BYTE TAtapiImp::AwaitCompletion(SRB_ExecSCSICmd& b, platform::TEvent& event, bool& timedOut)
+{
+    platform::IClock& clock = platform::Clock();
+    const std::uint64_t deadline = clock.NowMs() + CompletionWaitMs;
+    BYTE status = SS_PENDING;
     while (status == SS_PENDING) {
         const std::uint64_t now = clock.NowMs();
-        if (now >= deadline || !clock.WaitEvent(event, static_cast<std::uint32_t>(deadline - now))) {
-            status = ReadSrbStatus(b.SRB_Status);
-            if (status != SS_PENDING) break;  // completed just as the wait ran out
-            AbortCommand(&b);
-            status = SS_ERR;
-            timedOut = true;
-            break;
-        }
+        const std::uint64_t left = now < deadline ? deadline - now : 0;
+        const std::uint32_t slice = waitPump_ ? static_cast<std::uint32_t>(std::min<std::uint64_t>(left, WaitPumpIntervalMs))
+                                              : static_cast<std::uint32_t>(left);
+        const bool set = left > 0 && clock.WaitEvent(event, slice);
         status = ReadSrbStatus(b.SRB_Status);
+        if (!set) {
+            if (status != SS_PENDING) break;  // completed just as the wait ran out
+            if (clock.NowMs() < deadline) {
+                if (waitPump_) waitPump_();
+                continue;
+            }
+            AbortCommand(&b);
+            timedOut = true;
+            return SS_ERR;
+        }
         if (status == SS_PENDING) {
             // A set left over from an earlier command: wait on for this one, unless it completed
             // between the reading and the reset.
@@ -196,9 +227,6 @@ BYTE TAtapiImp::ExecuteCommand(const BYTE command[12], BYTE* buffer, DWORD lengt
             status = ReadSrbStatus(b.SRB_Status);
         }
     }
-    if (observer_ || status != SS_COMP) Record(command, length, direction, startMs, timedOut);
-    // A command that went through after a failure shows the caller went on past it.
-    if (status == SS_COMP && command[0] != 0x00) lastFailed_.reset();
     return status;
 }
 
@@ -218,6 +246,7 @@ void TAtapiImp::Record(const BYTE command[12], DWORD length, BYTE direction, std
     record.StartMs = startMs - *firstCommandMs_;
     record.DurationMs = now - startMs;
     record.TimedOut = timedOut;
+    if (!record.Good() && entry_.LastCallError) record.PlatformError = entry_.LastCallError();
     if (!record.Good() && command[0] != 0x00) lastFailed_ = record;
     if (observer_) observer_(record);
 }
@@ -278,11 +307,19 @@ TAtapiImp& TDeferredAtapiTransport::Get()
     return *transport_;
 }
 
+void TDeferredAtapiTransport::SetWaitPump(std::function<void()> pump)
+{
+    if (transport_)
+        transport_->SetWaitPump(std::move(pump));
+    else
+        options_.WaitPump = std::move(pump);
+}
+
 std::string TAtapiImp::AccessProblem() const
 {
-    // Without a provider library the built-in adapter looked for the drives, also when it found
-    // none it could use.
-    if (provider_ == EAspiProvider::Library || !providerRefusal_.empty()) return {};
+    // Without a provider library (none there, or one refused) the built-in adapter looked for the
+    // drives, also when it found none it could use.
+    if (provider_ == EAspiProvider::Library) return {};
     return platform::ScsiPassThrough().AccessProblem();
 }
 

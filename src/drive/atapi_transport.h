@@ -39,6 +39,9 @@ enum class EAspiProvider { None, Library, BuiltInAdapter };
 struct SAspiEntryPoints {
     std::function<DWORD()> GetASPI32SupportInfo;
     std::function<DWORD(void*)> SendASPI32Command;
+    // The system's error of the last command's failed pass-through call, 0 when the call went
+    // through (the built-in adapter; none for a provider library, which does not say).
+    std::function<std::uint32_t()> LastCallError;
 };
 
 struct STransportOptions {
@@ -56,7 +59,13 @@ struct STransportOptions {
     std::function<bool()> DeclinesRestart;
     // Told of every command the transport sends, the scan's included (the command trace).
     std::function<void(const SCommandRecord&)> CommandObserver;
+    // The window's paint-only pump (repaints and messages the system sends, never input), called
+    // on the calling thread while a command is out. None: the wait only waits.
+    std::function<void()> WaitPump;
 };
+
+// How often the wait for a command pumps the window.
+inline constexpr std::uint32_t WaitPumpIntervalMs = 20;
 
 class TAtapiImp {
 public:
@@ -79,14 +88,18 @@ public:
     const std::optional<SCommandRecord>& LastFailedCommand() const { return lastFailed_; }
     void ClearLastFailedCommand() { lastFailed_.reset(); }
     void SetCommandObserver(std::function<void(const SCommandRecord&)> observer) { observer_ = std::move(observer); }
+    // While a command is out, the window goes on answering the system through this pump: the
+    // completion wait calls it every WaitPumpIntervalMs, and the built-in adapter's blocking call
+    // runs on a thread of its own meanwhile. None: commands block the calling thread.
+    void SetWaitPump(std::function<void()> pump) { waitPump_ = std::move(pump); }
     void PumpMessages();
 
     int DeviceCount() const { return deviceCount_; }
     const AtapiDeviceEntry& Device(int index) const { return devices_[static_cast<std::size_t>(index)]; }
     EAspiProvider Provider() const { return provider_; }
     std::string ProviderPath() const { return providerPath_; }
-    // Why the provider library beside the executable was refused (it was not loaded, and no
-    // drive is offered); empty when none was.
+    // Why the provider library beside the executable was refused (it was not loaded; the
+    // built-in adapter serves the drives instead); empty when none was.
     const std::string& ProviderRefusal() const { return providerRefusal_; }
     const platform::SOsVersionInfo& OsVersionInfo() const { return osVersionInfo_; }
     // True when the provider library says its drives are simulated and the computer must not be
@@ -118,7 +131,14 @@ private:
     std::function<void(const SCommandRecord&)> observer_;
     std::optional<SCommandRecord> lastFailed_;
     std::optional<std::uint64_t> firstCommandMs_;
+    std::function<void()> waitPump_;
 
+    // Hands the block to the provider; the built-in adapter's call runs off this thread while
+    // the window is pumped.
+    void Submit(SRB_ExecSCSICmd& block);
+    // Waits for a pending request until it completes or the completion wait runs out; the final
+    // status, and whether it ran out.
+    BYTE AwaitCompletion(SRB_ExecSCSICmd& block, platform::TEvent& event, bool& timedOut);
     void Record(const BYTE command[12], DWORD length, BYTE direction, std::uint64_t startMs, bool timedOut);
 };
 
@@ -142,6 +162,8 @@ public:
 
     // The transport, made now if it was not yet.
     TAtapiImp& Get();
+    // The transport's wait pump, for the transport made later or made already.
+    void SetWaitPump(std::function<void()> pump);
 
 private:
     STransportOptions options_;

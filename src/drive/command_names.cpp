@@ -134,4 +134,27 @@ std::string TargetStatusName(std::uint8_t status)
     return NameOr(Find(TargetStatuses, status), status);
 }
 
+std::string PlatformErrorName(std::uint32_t error)
+{
+    struct SErrorName {
+        std::uint32_t Code;
+        const char* Name;
+    };
+    // The errors a drive's open or pass-through call meets, with the values the system gives them.
+    static constexpr SErrorName Errors[] = {
+        {1, "ERROR_INVALID_FUNCTION"},      {2, "ERROR_FILE_NOT_FOUND"},        {3, "ERROR_PATH_NOT_FOUND"},
+        {5, "ERROR_ACCESS_DENIED"},         {6, "ERROR_INVALID_HANDLE"},        {8, "ERROR_NOT_ENOUGH_MEMORY"},
+        {21, "ERROR_NOT_READY"},            {23, "ERROR_CRC"},                  {27, "ERROR_SECTOR_NOT_FOUND"},
+        {29, "ERROR_WRITE_FAULT"},          {30, "ERROR_READ_FAULT"},           {31, "ERROR_GEN_FAILURE"},
+        {32, "ERROR_SHARING_VIOLATION"},    {50, "ERROR_NOT_SUPPORTED"},        {87, "ERROR_INVALID_PARAMETER"},
+        {121, "ERROR_SEM_TIMEOUT"},         {122, "ERROR_INSUFFICIENT_BUFFER"}, {170, "ERROR_BUSY"},
+        {995, "ERROR_OPERATION_ABORTED"},   {1110, "ERROR_MEDIA_CHANGED"},      {1112, "ERROR_NO_MEDIA_IN_DRIVE"},
+        {1117, "ERROR_IO_DEVICE"},          {1167, "ERROR_DEVICE_NOT_CONNECTED"}, {1460, "ERROR_TIMEOUT"},
+        {1617, "ERROR_DEVICE_REMOVED"},     {1784, "ERROR_INVALID_USER_BUFFER"},
+    };
+    for (const SErrorName& entry : Errors)
+        if (entry.Code == error) return entry.Name;
+    return "error " + std::to_string(error);
+}
+
 }  // namespace yfs

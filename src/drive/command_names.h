@@ -23,5 +23,8 @@ std::string AdditionalSenseName(std::uint8_t asc, std::uint8_t ascq);
 std::string SrbStatusName(std::uint8_t status);
 std::string HostStatusName(std::uint8_t status);
 std::string TargetStatusName(std::uint8_t status);
+// The system's error of a failed pass-through call by its Win32 name ("ERROR_ACCESS_DENIED");
+// an unknown one as "error N".
+std::string PlatformErrorName(std::uint32_t error);
 
 }  // namespace yfs

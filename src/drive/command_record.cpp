@@ -39,6 +39,7 @@ std::string FormatTraceLine(const SCommandRecord& r)
         std::snprintf(result, sizeof result, "ERROR %s", SrbStatusName(r.SrbStatus).c_str());
     std::string line = HexBlock(r.Cdb) + " " + direction + " " + std::to_string(r.Length) + " " + result;
     if (!r.Good() && r.HostStatus != 0) line += " " + HostStatusName(r.HostStatus);
+    if (!r.Good() && r.PlatformError != 0) line += " " + PlatformErrorName(r.PlatformError);
     line += " at " + std::to_string(r.StartMs) + "ms took " + std::to_string(r.DurationMs) + "ms";
     if (r.TimedOut) line += " TIMED-OUT";
     return line;
@@ -58,6 +59,7 @@ std::string DescribeFailedCommand(const SCommandRecord& r)
         return text;
     }
     text += "request " + SrbStatusName(r.SrbStatus);
+    if (r.PlatformError != 0) text += ", system error " + PlatformErrorName(r.PlatformError);
     if (r.HostStatus != 0) text += ", host " + HostStatusName(r.HostStatus);
     if (r.TargetStatus != 0) text += ", target " + TargetStatusName(r.TargetStatus);
     return text + ", no sense data";

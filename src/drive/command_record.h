@@ -24,6 +24,8 @@ struct SCommandRecord {
     std::uint64_t StartMs = 0;  // on the transport's clock, from its first command
     std::uint64_t DurationMs = 0;
     bool TimedOut = false;  // the transport's completion wait ran out and the command was aborted
+    // The system's error of the built-in adapter's failed pass-through call; 0 when there was none.
+    std::uint32_t PlatformError = 0;
 
     bool Good() const { return SrbStatus == SS_COMP; }
 };
@@ -35,6 +37,7 @@ std::string HexBlock(const std::array<BYTE, 12>& cdb);
 //   5A 00 38 59 4F A0 05 00 FF FE 00 00 out 65534 GOOD at 1200ms took 15ms
 //   00 00 00 00 00 00 00 00 00 00 00 00 none 0 CHECK 2/04/08 at 1715ms took 1ms
 //   5A 00 38 59 4F A0 05 01 FF FE 00 00 out 65534 ERROR SS_ERR at 2000ms took 60000ms TIMED-OUT
+//   12 00 00 00 24 00 00 00 00 00 00 00 in 36 ERROR SS_ERR ERROR_ACCESS_DENIED at 0ms took 1ms
 std::string FormatTraceLine(const SCommandRecord& record);
 
 // The failed command for a person: which command, and what the drive or the host said, by name.

@@ -3,11 +3,13 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/file_names.h"
+
 namespace yfs {
 
 std::unique_ptr<TCommandTraceFile> TCommandTraceFile::Create(const std::string& path, std::string& error)
 {
-    std::FILE* file = std::fopen(path.c_str(), "w");
+    std::FILE* file = platform::OpenFile(path, "w");
     if (file == nullptr) {
         error = std::strerror(errno);
         return nullptr;

@@ -180,6 +180,8 @@ DWORD TPassThroughAdapter::PassThroughExecCommand(SRB_ExecSCSICmd& block, bool r
     SPassThroughDrive& row = drives_[static_cast<std::size_t>(letter)];
     IScsiPassThrough& pt = ScsiPassThrough();
     if (row.Handle == INVALID_HANDLE_VALUE) row.Handle = PassThroughOpenDrive(letter);
+    // A drive that could not be opened fails the call below; its error is the open's.
+    const std::uint32_t openError = row.Handle == INVALID_HANDLE_VALUE ? pt.GetLastError() : 0;
 
     const BYTE dataIn = (block.SRB_Flags & SRB_DIR_IN) != 0    ? SCSI_IOCTL_DATA_IN
                         : (block.SRB_Flags & SRB_DIR_OUT) != 0 ? SCSI_IOCTL_DATA_OUT
@@ -189,6 +191,7 @@ DWORD TPassThroughAdapter::PassThroughExecCommand(SRB_ExecSCSICmd& block, bool r
                 block.SRB_BufPointer, CommandTimeOutSeconds);
     const bool called = pt.DeviceIoControl(row.Handle, request);
     std::memcpy(block.SenseArea, request.SenseBuf, SENSE_LEN);
+    lastCallError_ = called ? 0 : openError != 0 ? openError : pt.GetLastError();
 
     if (called && request.Sptd.ScsiStatus == 0) {
         WriteSrbStatus(block.SRB_Status, SS_COMP);
@@ -212,7 +215,8 @@ void UseAdapter(STransportOptions& options, TPassThroughAdapter& adapter)
     options.PassThroughInit = [&adapter] { return adapter.PassThroughInit(); };
     options.PassThroughEntryPoints =
         SAspiEntryPoints{[&adapter] { return adapter.PassThroughSupportInfo(); },
-                         [&adapter](void* block) { return adapter.PassThroughSendCommand(block); }};
+                         [&adapter](void* block) { return adapter.PassThroughSendCommand(block); },
+                         [&adapter] { return adapter.LastCallError(); }};
 }
 
 TPassThroughAdapter& BuiltInPassThroughAdapter()
@@ -234,6 +238,11 @@ DWORD PassThroughSupportInfo()
 DWORD PassThroughSendCommand(void* block)
 {
     return BuiltInPassThroughAdapter().PassThroughSendCommand(block);
+}
+
+std::uint32_t PassThroughLastCallError()
+{
+    return BuiltInPassThroughAdapter().LastCallError();
 }
 
 }  // namespace yfs

@@ -29,6 +29,11 @@ public:
     int PassThroughInit();
     DWORD PassThroughSupportInfo() const;
     DWORD PassThroughSendCommand(void* block);
+std::uint32_t PassThroughLastCallError();
+
+    // The system's error of the last command's failed control call (or of the open before it);
+    // 0 when the last command's call went through.
+    std::uint32_t LastCallError() const { return lastCallError_; }
 
     const SPassThroughDrive& Drive(int letter) const { return drives_[static_cast<std::size_t>(letter)]; }
     BYTE AdapterCount() const { return adapterCount_; }
@@ -45,6 +50,7 @@ private:
     BYTE adapterCount_ = 0;
     std::array<SPassThroughDrive, PassThroughLetterCount> drives_{};
     bool initialised_ = false;
+    std::uint32_t lastCallError_ = 0;
 };
 
 // A transport's options that start this adapter instead of the process's own (tests, benchmarks).
@@ -56,5 +62,6 @@ TPassThroughAdapter& BuiltInPassThroughAdapter();
 int PassThroughInit();
 DWORD PassThroughSupportInfo();
 DWORD PassThroughSendCommand(void* block);
+std::uint32_t PassThroughLastCallError();
 
 }  // namespace yfs

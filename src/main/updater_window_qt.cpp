@@ -32,6 +32,8 @@ int RunUpdaterWindow(int argc, char** argv, const TCreateUpdaterForm& createForm
     TDeferredAtapiTransport drives;
     ui::TQtGuiApplication qt(argc, argv);
     ui::TQtApplication application;
+    // While a drive command is out, the window goes on repainting and answering the desktop.
+    drives.SetWaitPump([&application] { application.ProcessPaintMessages(); });
     // An exception that escapes a handler is shown in the standard exception box; the window
     // goes on.
     qt.OnException = [&application](const std::string& message) { application.ShowException(message); };

@@ -9,6 +9,14 @@
 
 namespace yfs {
 
+namespace {
+
+// What the system shows beside the window when the session is to end while the drive is written.
+constexpr const char* DriveWritingReason =
+    "The drive's firmware is being written. Do not turn off or restart the computer until the updater says it is done.";
+
+}  // namespace
+
 int RunUpdaterWindow(int /*argc*/, char** /*argv*/, const TCreateUpdaterForm& createForm)
 {
     ui::TWin32Application::LeaveOwnConsole();
@@ -16,6 +24,8 @@ int RunUpdaterWindow(int /*argc*/, char** /*argv*/, const TCreateUpdaterForm& cr
     // The transport finds the drives once, after the window has taken the instance lock.
     TDeferredAtapiTransport drives;
     ui::TWin32Application application;
+    // While a drive command is out, the window goes on repainting and answering the system.
+    drives.SetWaitPump([&application] { application.ProcessPaintMessages(); });
     std::unique_ptr<TMainForm> owned;
     try {
         owned = createForm(application);
@@ -29,6 +39,7 @@ int RunUpdaterWindow(int /*argc*/, char** /*argv*/, const TCreateUpdaterForm& cr
 
     ui::TWin32FormWindow window(form);
     window.OnClose = [&form] { form.FormClose(); };
+    form.DriveWritingChanged = [&window](bool writing) { window.BlockEndOfSession(writing, DriveWritingReason); };
     // An exception that escapes a handler is shown in the standard exception box; the window
     // goes on.
     window.OnException = [&application](const std::string& message) { application.ShowException(message); };

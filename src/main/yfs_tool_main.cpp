@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "main/tool/commands.h"
+#include "platform/file_names.h"
 
 int main(int argc, char** argv)
 {
@@ -25,6 +26,8 @@ int main(int argc, char** argv)
         std::fputs(app.help().c_str(), stderr);
         return 2;
     }
-    CLI11_PARSE(app, argc, argv);
+    // File names on the command line in any language.
+    yfs::platform::TUtf8Arguments arguments(argc, argv);
+    CLI11_PARSE(app, arguments.Count(), arguments.Values());
     return exitCode;
 }

@@ -16,6 +16,7 @@
 #include "config/settings_view.h"
 #include "drive/atapi_transport.h"
 #include "platform/dynamic_library.h"
+#include "platform/file_names.h"
 #include "platform/single_instance.h"
 #include "ui/scripted_application.h"
 
@@ -153,7 +154,7 @@ int PrintHelp()
 
 }  // namespace
 
-int main(int argc, char** argv)
+int Main(int argc, char** argv)
 {
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) return PrintVersion();
     if (argc == 2 && std::strcmp(argv[1], "--settings") == 0) return PrintSettings();
@@ -163,4 +164,11 @@ int main(int argc, char** argv)
     // Qt's own options (-platform, -display ...) pass through to the window.
     if (argc >= 2 && std::strncmp(argv[1], "--", 2) == 0) return PrintUsage(argv[1]);
     return yfs::RunUpdaterWindow(argc, argv, CreateUpdaterForm);
+}
+
+int main(int argc, char** argv)
+{
+    // File names on the command line in any language.
+    yfs::platform::TUtf8Arguments arguments(argc, argv);
+    return Main(arguments.Count(), arguments.Values());
 }

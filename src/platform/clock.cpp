@@ -5,27 +5,6 @@
 
 namespace yfs::platform {
 
-void TEvent::Set()
-{
-    {
-        std::lock_guard lock(mutex_);
-        set_ = true;
-    }
-    changed_.notify_all();
-}
-
-void TEvent::Reset()
-{
-    std::lock_guard lock(mutex_);
-    set_ = false;
-}
-
-bool TEvent::IsSet() const
-{
-    std::lock_guard lock(mutex_);
-    return set_;
-}
-
 std::uint64_t TRealClock::NowMs()
 {
     using namespace std::chrono;
@@ -39,8 +18,7 @@ void TRealClock::Sleep(std::uint32_t ms)
 
 bool TRealClock::WaitEvent(TEvent& event, std::uint32_t ms)
 {
-    std::unique_lock lock(event.mutex_);
-    return event.changed_.wait_for(lock, std::chrono::milliseconds(ms), [&event] { return event.set_; });
+    return event.Wait(ms);
 }
 
 void TRealClock::Schedule(std::uint32_t ms, std::function<void()> work)

@@ -3,30 +3,44 @@
 // clock uses the machine's monotonic time; the virtual clock (tests) advances at once when
 // anything sleeps or waits, and runs work scheduled for a virtual time when that time comes.
 
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 
 #include "platform/scoped_override.h"
 
 namespace yfs::platform {
 
-// A manual-reset event: stays set until reset; waiters see it whenever it is set.
+// A manual-reset event: stays set until reset; waiters see it whenever it is set. On Windows it
+// is the system's own event object, so that an ASPI provider completing a request on a thread of
+// its own can set it with nothing but its handle.
 class TEvent {
 public:
+    TEvent();
+    ~TEvent();
+    TEvent(const TEvent&) = delete;
+    TEvent& operator=(const TEvent&) = delete;
+
+    // False when the system could not make the event (Windows); nothing can wait on it then.
+    bool Usable() const;
     void Set();
     void Reset();
     bool IsSet() const;
+    // Waits on the machine's time for at most `ms` milliseconds; true when the event is set.
+    bool Wait(std::uint32_t ms);
+    // What a request block carries for its provider to signal (SRB_PostProc): on Windows the
+    // event's handle, elsewhere this object.
+    void* ProviderHandle();
 
 private:
-    friend class TRealClock;
-    mutable std::mutex mutex_;
-    std::condition_variable changed_;
-    bool set_ = false;
+    struct SState;
+    std::unique_ptr<SState> state_;
 };
+
+// Sets the event whose ProviderHandle a provider was given: what a provider does when it
+// completes a request (on Windows, SetEvent on the handle).
+void SetProviderEvent(void* handle);
 
 class IClock {
 public:

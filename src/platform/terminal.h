@@ -49,6 +49,10 @@ private:
     unsigned previous_ = 0;
 };
 
+// Whether the close command of the console window the program runs in is offered: a run that
+// writes to a drive takes it away meanwhile (Windows; a terminal elsewhere has no such command).
+void EnableConsoleClose(bool enabled);
+
 // Delivers the signal to this process as the system would (the simulated drive sends them at a
 // chosen moment): to the interrupt hook when one is installed, otherwise it ends the program.
 void RaiseSignal(ESignal which);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/clock.h"
+#include "platform/file_names.h"
 
 namespace yfs::sim {
 
@@ -60,7 +61,7 @@ void TSimAspiProvider::Log(const SProviderRequest& request)
     std::lock_guard lock(mutex_);
     Requests.Add(request);
     if (!TraceFile.empty()) {  // only a trace file makes a line per request
-        if (std::FILE* file = std::fopen(TraceFile.c_str(), "a")) {
+        if (std::FILE* file = platform::OpenFile(TraceFile, "a")) {
             std::fprintf(file, "%s\n", TSimRequestLog::Format(request).c_str());
             std::fclose(file);
         }
@@ -154,7 +155,8 @@ DWORD TSimAspiProvider::Exec(SRB_ExecSCSICmd& b)
         WriteSrbStatus(b.SRB_Status, SS_PENDING);
     }
     if (!outcome.NeverCompletes)
-        platform::Clock().Schedule(outcome.BusyMs, [this, block = &b, outcome] { Complete(block, outcome); });
+        platform::Clock().Schedule(outcome.BusyMs + (Asynchronous ? AsyncDelayMs : 0),
+                                   [this, block = &b, outcome] { Complete(block, outcome); });
     return SS_PENDING;
 }
 
@@ -168,10 +170,10 @@ void TSimAspiProvider::Complete(SRB_ExecSCSICmd* block, SCommandOutcome outcome)
     std::memcpy(block->SenseArea, sense.data(), std::min<std::size_t>(block->SRB_SenseLen, sense.size()));
     // Everything the request block says is read before the status is published: from then on the
     // block is the caller's again, who may already be filling it for its next command.
-    auto* event = (block->SRB_Flags & SRB_EVENT_NOTIFY) != 0 ? static_cast<platform::TEvent*>(block->SRB_PostProc)
-                                                            : nullptr;
+    // The event is known only by the handle the request carries, as a real provider knows it.
+    void* event = (block->SRB_Flags & SRB_EVENT_NOTIFY) != 0 ? block->SRB_PostProc : nullptr;
     WriteSrbStatus(block->SRB_Status, outcome.Good ? SS_COMP : SS_ERR);
-    if (event != nullptr) event->Set();
+    platform::SetProviderEvent(event);
 }
 
 }  // namespace yfs::sim

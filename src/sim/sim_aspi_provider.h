@@ -48,6 +48,8 @@ public:
     TSimDrive* Drive(BYTE adapter, BYTE target, BYTE lun);
     BYTE AdapterCount = 1;
     bool Asynchronous = false;
+    // How long after its arrival an asynchronous request completes (on top of the drive's busy time).
+    std::uint32_t AsyncDelayMs = 0;
     // The drives are a demo's: the updater must not restart the computer for them.
     bool DeclinesRestart = false;
 

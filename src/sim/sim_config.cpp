@@ -5,6 +5,7 @@
 #include <optional>
 #include <sstream>
 
+#include "platform/file_names.h"
 #include "sim/flash/sim_flash_protocol.h"
 
 namespace yfs::sim {
@@ -51,8 +52,8 @@ std::string Trim(const std::string& s)
 // A relative path is taken from the configuration's folder, with the system's own separator.
 std::string Resolve(const std::string& path, const std::string& baseDirectory)
 {
-    if (path.empty() || std::filesystem::path(path).is_absolute() || path[0] == '/') return path;
-    return (std::filesystem::path(baseDirectory) / path).string();
+    if (path.empty() || platform::PathFromUtf8(path).is_absolute() || path[0] == '/') return path;
+    return platform::Utf8FromPath(platform::PathFromUtf8(baseDirectory) / platform::PathFromUtf8(path));
 }
 
 struct SDriveEntry {
@@ -246,6 +247,7 @@ std::string FinishDrive(SDriveEntry& entry)
 struct SParsed {
     std::vector<SDriveEntry> Drives;
     bool Asynchronous = false;
+    std::uint32_t AsyncDelayMs = 0;
     bool DeclinesRestart = false;
     std::string TraceFile;
     std::optional<unsigned long> Adapters;
@@ -276,6 +278,8 @@ std::string Parse(const std::string& text, const std::string& baseDirectory, SPa
             unsigned long n = 0;
             if (key == "async") {
                 parsed.Asynchronous = value == "1";
+            } else if (key == "async-ms" && ParseNumber(value, 10, n) && n <= 60'000) {
+                parsed.AsyncDelayMs = static_cast<std::uint32_t>(n);
             } else if (key == "decline-restart" && (value == "0" || value == "1")) {
                 parsed.DeclinesRestart = value == "1";
             } else if (key == "trace") {
@@ -300,6 +304,7 @@ std::string ConfigureSimProvider(TSimAspiProvider& provider, const std::string& 
     SParsed parsed;
     if (std::string error = Parse(text, baseDirectory, parsed); !error.empty()) return error;
     provider.Asynchronous = parsed.Asynchronous;
+    provider.AsyncDelayMs = parsed.AsyncDelayMs;
     provider.DeclinesRestart = parsed.DeclinesRestart;
     provider.TraceFile = parsed.TraceFile;
     BYTE highest = 0;

@@ -4,6 +4,7 @@
 // The same text can set up the pass-through attachment, where `letter` places each drive.
 //
 //   async=1                      complete requests later, through their events
+//   async-ms=40                  ... that many milliseconds after they arrive (default 0)
 //   trace=trace.txt              append every request to this file (relative to the config)
 //   adapters=2                   host adapters reported (default: highest drive adapter + 1)
 //   decline-restart=1            tell the updater these drives are simulated: it shows that it

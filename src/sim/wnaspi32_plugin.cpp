@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/dynamic_library.h"
+#include "platform/file_names.h"
 #include "sim/sim_config.h"
 
 #if defined(_WIN32)
@@ -26,7 +27,7 @@ yfs::sim::TSimAspiProvider& Provider()
         std::string directory = yfs::platform::ModuleDirectoryOf(reinterpret_cast<const void*>(&Provider));
         if (directory.empty()) directory = ".";
         // Read whole and as it is: no line-end translation, so the text is the same on every system.
-        std::ifstream file(directory + "/" + yfs::sim::SimProviderConfigName, std::ios::binary);
+        std::ifstream file(yfs::platform::PathFromUtf8(directory + "/" + yfs::sim::SimProviderConfigName), std::ios::binary);
         std::stringstream text;
         text << file.rdbuf();
         const std::string error = yfs::sim::ConfigureSimProvider(provider, text.str(), directory);

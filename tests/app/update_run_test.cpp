@@ -246,6 +246,46 @@ TEST_F(UpdateRun, OpenEmptyTrayIsClosedWithoutAQuestionAndSilentModeHidesTheRuns
     EXPECT_EQ(form.LastUpdateOutcome, TMainForm::EUpdateOutcome::Complete);
 }
 
+// The span in which the system must not end the program: it begins after the drive is prepared,
+// before the first write, and ends once the verification is over, before "All Complete!" and the
+// restart question; a failed flash ends it too, and a run that never writes never begins it.
+TEST_F(UpdateRun, TheSessionMayNotEndFromTheFirstWriteToTheEndOfVerification)
+{
+    sim::TSimDrive& drive = MakerDrive();
+    TMainForm& form = Open();
+    drive.FirmwareChecksum = form.ImageCheckSum;
+    drive.DiscInTray = true;
+    drive.DiscTakenWhenOpened = true;
+    std::vector<std::string> told;
+    form.DriveWritingChanged = [&](bool writing) {
+        const auto& log = form.ListBox1.Items();
+        const bool verified = std::find(log.begin(), log.end(), "Verification finished") != log.end();
+        const std::vector<std::string> asked = AskedTexts();
+        const bool restartAsked = std::find(asked.begin(), asked.end(), Restart) != asked.end();
+        told.push_back(std::string(writing ? "writing" : "done") + " writes " + std::to_string(Writes) +
+                       " tray moves " + std::to_string(drive.CommandCount(0x1B)) + (verified ? " verified" : "") +
+                       (restartAsked ? " restart asked" : ""));
+    };
+    Start(form);
+    EXPECT_EQ(told, (std::vector<std::string>{"writing writes 0 tray moves 2", "done writes 4 tray moves 2 verified"}));
+    EXPECT_EQ(form.LastUpdateOutcome, TMainForm::EUpdateOutcome::Complete);
+
+    told.clear();
+    Asked.clear();
+    RefuseWrites = true;
+    Writes = 0;
+    Start(form);
+    EXPECT_EQ(told, (std::vector<std::string>{"writing writes 0 tray moves 2", "done writes 1 tray moves 2"}));
+
+    told.clear();
+    drive.DiscInTray = true;
+    drive.DiscTakenWhenOpened = false;
+    app_.Answer = [](const ui::SShownBox&) { return ui::IDCANCEL; };
+    Start(form);
+    EXPECT_TRUE(told.empty()) << told.front();
+    EXPECT_EQ(form.LastUpdateOutcome, TMainForm::EUpdateOutcome::Cancelled);
+}
+
 struct SWayOut {
     const char* Name;
     std::uint8_t AtapiType;

@@ -78,6 +78,15 @@ TEST(CommandRecord, TraceLinesAndFailureTexts)
               "FD 01 00 00 00 00 00 00 00 00 00 00 out 16384 ERROR SS_ERR at 0ms took 60000ms TIMED-OUT");
     EXPECT_EQ(DescribeFailedCommand(silent),
               "command FDh (ALI BLOCK WRITE) failed: no answer within the transport's wait, the command was aborted");
+
+    // The built-in adapter's control call failed: the system's error, by its name.
+    SCommandRecord denied = Record({0x12, 0x00, 0x00, 0x00, 0x24}, SRB_DIR_IN, 36, SS_ERR);
+    denied.PlatformError = 5;
+    denied.DurationMs = 1;
+    EXPECT_EQ(FormatTraceLine(denied),
+              "12 00 00 00 24 00 00 00 00 00 00 00 in 36 ERROR SS_ERR ERROR_ACCESS_DENIED at 0ms took 1ms");
+    EXPECT_EQ(DescribeFailedCommand(denied),
+              "command 12h (INQUIRY) failed: request SS_ERR, system error ERROR_ACCESS_DENIED, no sense data");
 }
 
 TEST(CommandRecord, NamesOfCodes)
@@ -97,6 +106,9 @@ TEST(CommandRecord, NamesOfCodes)
     EXPECT_EQ(SrbStatusName(SS_NO_DEVICE), "SS_NO_DEVICE");
     EXPECT_EQ(HostStatusName(0x09), "HASTAT_TIMEOUT");
     EXPECT_EQ(TargetStatusName(0x02), "CHECK CONDITION");
+    EXPECT_EQ(PlatformErrorName(1110), "ERROR_MEDIA_CHANGED");
+    EXPECT_EQ(PlatformErrorName(121), "ERROR_SEM_TIMEOUT");
+    EXPECT_EQ(PlatformErrorName(9999), "error 9999");
 }
 
 TEST(CommandRecord, TheTransportTellsEveryCommandAndKeepsTheLastFailure)
@@ -137,6 +149,16 @@ TEST(CommandRecord, TheTransportTellsEveryCommandAndKeepsTheLastFailure)
     const BYTE inquiry[12] = {0x12, 0x00, 0x00, 0x00, 0x24};
     ASSERT_TRUE(SendAtapiCommand(0, inquiry, data, 36, SRB_DIR_IN));
     EXPECT_FALSE(transport.LastFailedCommand().has_value());
+
+    // The drive leaves: the control call fails on its stale handle, and the drive can no longer
+    // be opened for the one retry; the system's error is in the record.
+    drive.Gone = true;
+    EXPECT_FALSE(SendAtapiCommand(0, inquiry, data, 36, SRB_DIR_IN));
+    ASSERT_TRUE(transport.LastFailedCommand().has_value());
+    EXPECT_EQ(DescribeFailedCommand(*transport.LastFailedCommand()),
+              "command 12h (INQUIRY) failed: request SS_ERR, system error ERROR_FILE_NOT_FOUND, no sense data");
+    EXPECT_TRUE(StartsWith(lines.back(), "12 00 00 00 24 00 00 00 00 00 00 00 in 36 ERROR SS_ERR ERROR_FILE_NOT_FOUND at "))
+        << lines.back();
 }
 
 }  // namespace

@@ -184,8 +184,8 @@ TEST(AtapiTransport, OnlyAProviderThatSaysSoDeclinesRestarts)
 
 #if !defined(_WIN32)  // modes and owners as Linux has them
 // A provider library that another local user could have changed is refused with the reason, and
-// then no drive is offered at all: the built-in adapter starts only when there is no library.
-TEST(AtapiTransport, RefusedProviderLibraryOffersNoDriveNotEvenThroughTheBuiltInAdapter)
+// the built-in adapter serves the drives as when there is no library.
+TEST(AtapiTransport, RefusedProviderLibraryLeavesTheDrivesToTheBuiltInAdapter)
 {
     test::TTempDirectory dir;
     const auto folder = dir.Root() / "shared";
@@ -204,10 +204,14 @@ TEST(AtapiTransport, RefusedProviderLibraryOffersNoDriveNotEvenThroughTheBuiltIn
     std::ofstream(folder / "wnaspi32-sim.ini") << "[drive]\naddress=0:0:0\n";
     std::filesystem::permissions(folder, std::filesystem::perms::all | std::filesystem::perms::sticky_bit,
                                  std::filesystem::perm_options::replace);
+    sim::TSimPassThrough passThrough;
+    passThrough.AddDrive(4);
+    platform::TScopedScsiPassThrough usePassThrough(passThrough);
+    TPassThroughAdapter adapter;
+    UseAdapter(options, adapter);
     TAtapiImp transport(options);
-    EXPECT_EQ(starts, 1);
-    EXPECT_EQ(transport.Provider(), EAspiProvider::None);
-    EXPECT_EQ(transport.DeviceCount(), 0);
+    EXPECT_EQ(transport.Provider(), EAspiProvider::BuiltInAdapter);
+    EXPECT_EQ(transport.DeviceCount(), 1);
     EXPECT_EQ(transport.ProviderRefusal(), "refusing the provider library " + (folder / "WNASPI32.DLL").string() +
                                                ": the folder's mode 1777 lets the group or others write to it. Only "
                                                "a library that no one but you or root can change is loaded.");

@@ -170,7 +170,8 @@ protected:
 
 // A provider library another local user could have planted or changed is never loaded: not by
 // the window's start-up, not by the console run, not by the tool. The reason is on standard
-// error and in the window's box, and no drive is offered, so no command reaches any.
+// error and in the window's box; the built-in adapter serves the drives instead (none here), so no
+// command reaches the library's.
 TEST_F(HostileInput, ProviderLibraryThatAnotherUserCouldChangeIsRefused)
 {
     struct SCase {

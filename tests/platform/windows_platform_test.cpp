@@ -14,6 +14,7 @@
 #include "platform/scsi_pass_through.h"
 #include "platform/single_instance.h"
 #include "platform/terminal.h"
+#include "platform/windows/provider_trust.h"
 #include "support/temp_directory.h"
 
 namespace yfs::platform {
@@ -110,6 +111,42 @@ TEST(WindowsDynamicLibrary, TheSimulatedProviderLoadsWithUndecoratedEntryPoints)
     // A folder in place of the file is no library either.
     std::filesystem::create_directory(temp.Root() / "FOLDER.DLL");
     EXPECT_EQ(library.LoadTrusted(temp.Root().string(), "FOLDER.DLL", reason), TDynamicLibrary::ELoad::Refused);
+}
+
+// The provider's folder as an installation leaves it. Program Files' descriptor: owned by the
+// installer service, which with the system and the administrators may change it; the users may
+// read and run; the creator-owner entry and the others marked inherit-only (IO) pass on to what
+// is made inside and grant nothing on the folder itself.
+constexpr const char* TrustedInstaller = "S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464";
+
+std::string ProgramFilesLike(const std::string& extra)
+{
+    const std::string ti = TrustedInstaller;
+    return "O:" + ti + "G:" + ti + "D:PAI(A;;FA;;;" + ti + ")(A;CIIO;GA;;;" + ti +
+           ")(A;;0x1301bf;;;SY)(A;OICIIO;GA;;;SY)(A;;0x1301bf;;;BA)(A;OICIIO;GA;;;BA)(A;;0x1200a9;;;BU)"
+           "(A;OICIIO;GXGR;;;BU)(A;OICIIO;GA;;;CO)(A;;0x1200a9;;;AC)(A;OICIIO;GXGR;;;AC)" +
+           extra;
+}
+
+TEST(WindowsProviderTrust, AnInstallationFolderPassesAndAWritableOneDoesNot)
+{
+    struct SCase {
+        const char* Name;
+        std::string Sddl;
+        bool Trusted;
+    };
+    const SCase cases[] = {
+        {"Program Files", ProgramFilesLike(""), true},
+        {"users may write", ProgramFilesLike("(A;OICI;0x1301bf;;;BU)"), false},
+        {"everyone may write", ProgramFilesLike("(A;;FA;;;WD)"), false},
+        {"users may write what is made inside only", ProgramFilesLike("(A;OICIIO;GA;;;BU)"), true},
+        {"owned by the users", "O:BUD:(A;;FA;;;SY)", false},
+        {"no access list", "O:BA", false},
+    };
+    for (const SCase& c : cases) {
+        const std::string reason = UntrustedDescriptorBecause(c.Sddl, "folder");
+        EXPECT_EQ(reason.empty(), c.Trusted) << c.Name << ": " << reason;
+    }
 }
 
 TEST(WindowsDynamicLibrary, TheExecutablesOwnFolderAndTitle)

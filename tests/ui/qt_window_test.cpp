@@ -45,6 +45,7 @@
 #include "sim/flash/sim_flash_memory.h"
 #include "support/counting_restarter.h"
 #include "support/form_fixture.h"
+#include "support/hanging_pass_through.h"
 #include "platform/single_instance.h"
 #include "ui/qt/qt_application.h"
 #include "ui/qt/qt_form_window.h"
@@ -560,6 +561,28 @@ void PrintTo(const SRunSeen& seen, std::ostream* out)
 // drive selector, Load, Start, Exit and the close button. The clicks are posted as the window
 // system delivers them and dispatched by the run's own pump; the window is disabled, so none of
 // them reaches a handler, and the run ends exactly as the same run without them.
+// While a drive command hangs in the platform's blocking call, Qt's event loop goes on (where a
+// desktop's ping is answered), through the paint-only pump the updater gives the transport.
+TEST_F(QtWindow, TheEventLoopRunsWhileADriveCommandHangs)
+{
+    AddDrive();
+    test::THangingPassThrough hanging(Sim.PassThrough, 0x00);
+    platform::TScopedScsiPassThrough useHanging(hanging);
+    StartTransport();
+    ui::TQtApplication application;
+    Sim.Transport().SetWaitPump([&application] { application.ProcessPaintMessages(); });
+    int ticks = 0;
+    QTimer ping;
+    QObject::connect(&ping, &QTimer::timeout, &ping, [&] {
+        if (hanging.Hanging && ++ticks == 3) hanging.Released.Set();
+    });
+    ping.start(5);
+    const BYTE ready[12] = {};
+    EXPECT_TRUE(SendAtapiCommand(0, ready, nullptr, 0, 0));
+    EXPECT_EQ(ticks, 3) << "the event loop stood still while the command hung";
+    ping.stop();
+}
+
 TEST_F(QtWindow, InputDuringAnUpdateRunDoesNothing)
 {
     std::vector<int> writes(2, 0);

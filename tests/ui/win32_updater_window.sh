@@ -9,8 +9,13 @@
 #      the new revision; every input used during the run (each menu command, each button, the
 #      selector, the close button, and a real click on the menu bar) does nothing: the only box is
 #      the restart question, and the window stays;
-#   4. the same click on the menu bar after the run does run its command.
-# Screenshots of the screen at start and after the flash go to $YFS_SCREENSHOT_DIR when it is set.
+#   4. the same click on the menu bar after the run does run its command;
+#   5. the window lets the session end before and after a run and refuses it (WM_QUERYENDSESSION
+#      answered 0) while the drive is written; while a bank write hangs (the drive never answers
+#      it), the window still answers the system within two seconds (WM_NULL, long past the five
+#      seconds after which Windows would call it "not responding") and still takes no input.
+# Screenshots of the screen at start, after the flash and during the hung command go to
+# $YFS_SCREENSHOT_DIR when it is set.
 # Usage: win32_updater_window.sh PROBE UPDATER TOOL SIM_PROVIDER   (Windows executables; run
 # inside xvfb-run; needs wine, openbox, xdotool, xprop, xmessage, ImageMagick's import)
 set -u
@@ -112,6 +117,7 @@ eval "$(xdotool getwindowgeometry --shell "$window")"
 ((X - left >= 0 && Y - top >= 0 && X + WIDTH + right <= 1024 && Y + HEIGHT + bottom <= 768)) ||
   fail "the framed window (${WIDTH}x${HEIGHT} at $X,$Y, frame $left $right $top $bottom) leaves the screen"
 screenshot win32-window-start
+[ "$(probe ask "$caption" endsession)" = 1 ] || fail "before a run the window does not let the session end"
 shot=$(mktemp --suffix .png -p "$work")
 import -window root "$shot"
 [ "$(identify -format '%wx%h' "$shot")" = 1024x768 ] || fail "the screenshot is not 1024x768"
@@ -165,6 +171,10 @@ posted=$(probe input "$caption")
 # A real click on the first menu item ("Silent"), at the left end of the menu bar.
 xdotool mousemove --window "$window" 12 8 click 1
 restart_question="Check: After flashing, the system must be restarted.|Click Yes to reboot your system."
+# Once the warning shows, the drive is being written (the drive then works for two seconds).
+wait_for eval 'probe log "$caption" | grep -q "Flashing is processing"' || fail "the flash does not begin"
+during=$(probe ask "$caption" endsession)
+[ "$during" = 0 ] || fail "during the flash the window answers \"$during\" to the end of the session"
 for _ in $(seq 600); do
   note_boxes
   [[ " ${boxes_seen[*]-} " == *"[$restart_question]"* ]] && break
@@ -173,6 +183,7 @@ done
 [ "${boxes_seen[*]-}" = "[$restart_question]" ] || fail "the boxes of the run were: ${boxes_seen[*]-none}"
 probe answer Check 7 >/dev/null || fail "the restart question cannot be answered"
 wait_for eval '[ "$(probe state "$caption")" = enabled ]' || fail "the window stays locked after the run"
+[ "$(probe ask "$caption" endsession)" = 1 ] || fail "after the run the window does not let the session end"
 log=$(probe log "$caption")
 [ "$(tail -n 1 <<<"$log")" = "All Complete!" ] || fail "the log ends otherwise:
 $log"
@@ -194,4 +205,33 @@ probe answer yfs-window-road 1 >/dev/null
 wait_for eval '[ -z "$(probe boxes)" ]' || fail "the box stays: $(probe boxes)"
 wait_for active_is "$window" || fail "the window is not active after its box"
 
-echo "the window opened as laid out, flashed the drive with every input of the run ignored, and came to the front on a second start"
+# 5. The second bank write never completes: the transport waits for it (up to a minute), and the
+# window goes on answering meanwhile. The drive starts again from its old firmware.
+kill "$first" 2>/dev/null
+wait "$first" 2>/dev/null
+wait_for eval '! has_window "$caption"' || fail "the first window does not go"
+rm -f drive0.bin
+sed -i -e '1i trace=requests.txt' -e 's/^busy-ms=2000$/busy-ms=2000\nnever-complete=5A.A0:2/' wnaspi32-sim.ini
+wine yfs-window-road.exe >hung.out 2>&1 &
+hung=$!
+pids+=($hung)
+wait_for has_window "$caption" || fail "no window for the hung run: $(cat hung.out)"
+wait_for eval 'probe log "$caption" | grep -q "will damage your drive"' || fail "the notice never shows (hung run)"
+probe click "$caption" "&Start" || fail "no Start button (hung run)"
+bank_writes() { grep -c 'cdb 5A .. .. 59 4F A0' requests.txt 2>/dev/null; }
+wait_for eval '[ "$(bank_writes)" -ge 2 ]' || fail "the second bank write never reaches the drive"
+# Longer than the five seconds after which the system takes a silent window for a hung one.
+sleep 6
+answer=$(probe ask "$caption" null)
+[ "$answer" = 0 ] || fail "during the hung command the window does not answer the system: $answer"
+during=$(probe ask "$caption" endsession)
+[ "$during" = 0 ] || fail "during the hung command the window answers \"$during\" to the end of the session"
+probe input "$caption" >/dev/null
+xdotool mousemove --window "$(window_named "$caption")" 12 8 click 1
+sleep 1
+screenshot win32-window-hung-command
+[ -z "$(probe boxes)" ] || fail "input during the hung command reached a handler: $(probe boxes)"
+[ "$(bank_writes)" -eq 2 ] || fail "the hung command did not stay the last: $(bank_writes) bank writes"
+has_window "$caption" || fail "the window was closed during the hung command"
+
+echo "the window opened as laid out, flashed the drive with every input of the run ignored, and came to the front on a second start; it refused the end of the session while writing and kept answering through a hung command"

@@ -8,6 +8,9 @@
 //   probe input CAPTION           posts every input the window has: each menu command, a click of
 //                                 each button and check box, a choice in the selector, a close
 //   probe click CAPTION TEXT      clicks the button with that caption
+//   probe ask CAPTION null|endsession   sends WM_NULL or WM_QUERYENDSESSION as the system does,
+//                                 waiting at most two seconds; prints the answer, or "no answer"
+//                                 (exit status 1) when the window did not answer in that time
 //   probe foreground              the foreground window's caption, then "minimised" or "normal"
 //   probe boxes                   "caption: text" of every shown message box
 //   probe answer CAPTION ID       presses button ID (1 OK, 2 Cancel, 6 Yes, 7 No) of the shown box
@@ -80,7 +83,7 @@ void PostToEvery(HWND parent, const std::string& windowClass, UINT code, int& po
 
 int Usage()
 {
-    std::fputs("usage: probe tree|log|selector|state|minimise|input CAPTION | click CAPTION TEXT | foreground | boxes | answer CAPTION ID\n",
+    std::fputs("usage: probe tree|log|selector|state|minimise|input CAPTION | click CAPTION TEXT | ask CAPTION null|endsession | foreground | boxes | answer CAPTION ID\n",
                stderr);
     return 2;
 }
@@ -158,6 +161,17 @@ int main(int argc, char** argv)
         PostToEvery(window, "ComboBox", CBN_SELCHANGE, posted);
         PostMessageA(window, WM_CLOSE, 0, 0);
         std::printf("%d\n", posted + 1);
+    } else if (command == "ask") {
+        if (argc < 4) return Usage();
+        const std::string which = argv[3];
+        if (which != "null" && which != "endsession") return Usage();
+        const UINT message = which == "null" ? WM_NULL : WM_QUERYENDSESSION;
+        DWORD_PTR answer = 0;
+        if (SendMessageTimeoutA(window, message, 0, 0, SMTO_ABORTIFHUNG | SMTO_BLOCK, 2000, &answer) == 0) {
+            std::printf("no answer\n");
+            return 1;
+        }
+        std::printf("%lu\n", static_cast<unsigned long>(answer));
     } else if (command == "click") {
         if (argc < 4) return Usage();
         const HWND button = FindControl(window, "Button", argv[3]);

@@ -21,6 +21,8 @@
 #include "support/counting_restarter.h"
 #include "support/firmware_fixtures.h"
 #include "support/form_fixture.h"
+#include "platform/file_names.h"
+#include "platform/wide_text.h"
 #include "ui/win32/win32_application.h"
 #include "ui/win32/win32_form_window.h"
 
@@ -647,6 +649,22 @@ TEST(Win32Dialogs, OpenAndSaveDialogsOfferTheFiltersAndReturnTheName)
     }
     EXPECT_EQ(types, (std::vector<std::string>{"YFS/CVT file(*.yfs;*.cvt)", "All File (*.*)"}));
     EXPECT_EQ(std::filesystem::path(open.FileName), std::filesystem::path(file));
+
+    // A name outside the ANSI code page comes back whole, as UTF-8, and names the file.
+    const std::string unicode = dir.string() + "\\固件 Ünïcode.yfs";
+    std::ofstream(platform::PathFromUtf8(unicode)) << "x";
+    {
+        TBoxAnswerer answer([&](HWND dialog) {
+            if (GetDlgItem(dialog, FileNameField) == nullptr) return false;
+            SetDlgItemTextW(dialog, FileNameField, platform::WideFromUtf8(unicode).c_str());
+            PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+            return true;
+        });
+        ASSERT_TRUE(application.Execute(open));
+    }
+    EXPECT_TRUE(open.FileName.ends_with("\\固件 Ünïcode.yfs")) << open.FileName;
+    EXPECT_TRUE(std::filesystem::equivalent(platform::PathFromUtf8(open.FileName), platform::PathFromUtf8(unicode)))
+        << open.FileName;
 
     // The save dialog adds no extension to the name typed; cancelling keeps the old name.
     ui::TFileDialog save{ui::TFileDialog::EKind::Save, "SaveDialog1", "INI file(*.ini)|*.ini|All File (*.*)|*.*", {}};

@@ -60,8 +60,9 @@ head -c 1048576 /dev/zero > "$disc"
 # and no sense, which counts as refused too). CVT leaves the tray alone; its first block is refused
 # with the drive's sense 5/20/00, which the failure text shows.
 # The command that ended each family's run, as the console names it on a second line. On scsi-cd
-# the MTK write ends with a host error and no sense (but MTK6's, whose first write QEMU refuses
-# with a sense), and MTK5's WRITE BUFFER meets the emptied drive.
+# the MTK write ends with a host error and no sense (the pass-through call fails with the I/O error
+# the kernel's host status maps to; but MTK6's, whose first write QEMU refuses with a sense), and
+# MTK5's WRITE BUFFER meets the emptied drive.
 failed_command() {  # MODEL FAMILY
   local illegal="CHECK CONDITION, sense ILLEGAL REQUEST (5)" write="command 5Ah (vendor YO class 38h function A0h) failed:"
   case $2 in
@@ -73,7 +74,7 @@ failed_command() {  # MODEL FAMILY
     MTK6) echo "$write $illegal, 24/00 INVALID FIELD IN CDB" ;;
     *)
       if [ "$1" = ide-cd ]; then echo "$write $illegal, 24/00 INVALID FIELD IN CDB"
-      else echo "$write request SS_ERR, no sense data"; fi ;;
+      else echo "$write request SS_ERR, system error ERROR_IO_DEVICE, no sense data"; fi ;;
   esac
 }
 

@@ -118,3 +118,51 @@ cmp -s -n $((0x1FD00)) app/drive1.bin cvt.bin && cmp -s -i $((0x20000)) app/driv
 drives=$(run app/yfs-tool.exe drives)
 grep -q "1\.08" <<<"$drives" || fail "yfs-tool drives does not show 1.08 after the CVT update: $drives"
 echo "CVT: flashed, yfs-tool drives shows 1.08"
+
+# A folder named outside the ANSI code page, and a provider that completes every command 30 ms
+# after it arrives, on a thread of its own, by setting the event whose handle the request names.
+# The tool packs an updater there in file mode, the updater loads a firmware file of such a name
+# from its command line and flashes the drive: seconds in all. (A transport that gave the provider
+# anything but its event's handle would wait out the minute of its completion wait per command.)
+export LC_ALL=C.UTF-8
+folder="固件 Ünïcode"
+mkdir "$folder"
+cp app/yfs-tool.exe app/WNASPI32.DLL "$folder/"
+cp mtk3.yfs "$folder/固件 1.08.yfs"
+run app/yfs-tool.exe make-image -o "$folder/旧.bin" --size 0x40000 --seed 7 --model "$model" --revision 1.07 \
+  --vendor-info 050728 --hw-block A3 >/dev/null || fail "make-image into $folder"
+printf '[Main]\r\nUpdater=0\r\n[Other settings]\r\nCheckSum=1\r\nHardwareID=1\r\nVerify=1\r\n' > file-mode.ini
+cat > "$folder/wnaspi32-sim.ini" <<'INI'
+decline-restart=1
+async=1
+async-ms=30
+[drive]
+address=0:0:0
+vendor=YOVA
+product=DVD-RW YD-1608
+revision=1.07
+vendor-info=050728
+hardware-id=A3
+disc=0
+flash-type=4
+flash-size=0x40000
+flash-reserved=0x1FD00+0x300
+flash-init=旧.bin
+flash-file=状态.bin
+busy-ms=1000
+INI
+cd "$folder"
+start=$SECONDS
+drives=$(timeout 60 wine yfs-tool.exe drives 2>&1 | tr -d '\r') || fail "yfs-tool drives in $folder: $drives"
+grep -q "1\.07" <<<"$drives" || fail "yfs-tool drives in $folder does not list the drive at 1.07: $drives"
+run yfs-tool.exe pack "../$updater" -o "更新 yfs-updater.exe" --params ../file-mode.ini >/dev/null ||
+  fail "pack into $folder"
+out=$(timeout 120 wine "更新 yfs-updater.exe" --console -y "固件 1.08.yfs" 2>&1 | tr -d '\r') ||
+  fail "update from $folder: $out"
+took=$((SECONDS - start))
+grep -q "outcome: complete" <<<"$out" || fail "the update from $folder did not complete: $out"
+cmp -s -n 65534 状态.bin ../new.bin || fail "the flash from $folder does not hold the image"
+((took < 90)) || fail "the listing and the update through the asynchronous provider took $took s"
+cd ..
+echo "$folder: the tool listed and packed, the updater loaded its firmware by name and flashed the drive" \
+     "through a provider completing on its own thread, in $took s"

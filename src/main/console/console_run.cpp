@@ -103,6 +103,8 @@ public:
         application_.Answer = [this](const ui::SShownBox& box) { return Answer(box); };
         application_.Shown = [this](const ui::SShownBox& box, int answer) { view_.BoxShown(box, answer); };
         form_->MayStartFlashing = [this] { return interrupt_.BeginFlashing(); };
+        // The console window cannot be closed while the drive is written.
+        form_->DriveWritingChanged = [](bool writing) { platform::EnableConsoleClose(!writing); };
         application_.Pumped = [this] {
             if (interrupt_.FlashStopped()) StopTheFlash();
         };

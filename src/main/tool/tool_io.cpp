@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "config/settings_view.h"
+#include "platform/file_names.h"
 
 namespace yfs::tool {
 
@@ -28,7 +29,7 @@ constexpr int ReadFlags = O_RDONLY | O_CLOEXEC;
 
 SReadResult ReadWholeFile(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), ReadFlags);
+    const int fd = platform::OpenFileDescriptor(path, ReadFlags);
     if (fd < 0) return {std::nullopt, path + ": " + std::strerror(errno)};
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -56,7 +57,7 @@ bool IsSameFile(const std::string& a, const std::string& b)
     // The file system's own identity of each file: device and inode on Linux, the volume and the
     // file index on Windows, whose stat reports no inode.
     std::error_code error;
-    return std::filesystem::equivalent(a, b, error) && !error;
+    return std::filesystem::equivalent(platform::PathFromUtf8(a), platform::PathFromUtf8(b), error) && !error;
 }
 
 std::string BytesToUtf8(const std::string& bytes)

@@ -107,6 +107,8 @@ void RaiseSignal(ESignal which)
 TConsoleTextEncoding::TConsoleTextEncoding() = default;
 TConsoleTextEncoding::~TConsoleTextEncoding() = default;
 
+void EnableConsoleClose(bool /*enabled*/) {}
+
 void WriteInterruptNote(const char* text)
 {
     const ssize_t written = ::write(STDERR_FILENO, text, std::strlen(text));

@@ -1,7 +1,9 @@
-// Loading a library on Windows. Paths are in the system's ANSI code page, like every other file
-// name this program passes to the C library.
+// Loading a library on Windows. Paths are UTF-8 inside the program and go to the system through
+// the wide-character calls, so a folder named in any language works.
 
 #include "platform/dynamic_library.h"
+#include "platform/wide_text.h"
+#include "platform/windows/provider_trust.h"
 
 #include <windows.h>
 #include <aclapi.h>
@@ -38,16 +40,30 @@ std::string FullPath(const std::string& path)
     const bool drive = path.size() >= 3 && path[1] == ':' && (path[2] == '\\' || path[2] == '/');
     const bool rooted = !path.empty() && (path[0] == '\\' || path[0] == '/');
     if (!drive && !rooted) return {};
-    char full[MAX_PATH];
-    const DWORD n = ::GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
-    return n > 0 && n < sizeof full ? std::string(full, n) : std::string();
+    const std::wstring wide = WideFromUtf8(path);
+    std::wstring full(32768, L'\0');
+    const DWORD n = ::GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    return n > 0 && n < full.size() ? Utf8FromWide(full.substr(0, n)) : std::string();
 }
 
 HMODULE LoadExactly(const std::string& path)
 {
     // A full path is loaded from there alone, and the libraries it needs are looked up beside it
     // first; a bare name would go through the system's search order, the working directory among it.
-    return ::LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    return ::LoadLibraryExW(WideFromUtf8(path).c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+}
+
+// The file name of a loaded module, as UTF-8; empty when it cannot be had.
+std::string ModuleFileName(HMODULE module)
+{
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = ::GetModuleFileNameW(module, path.data(), static_cast<DWORD>(path.size()));
+        if (n == 0) return {};
+        if (n < path.size()) return Utf8FromWide(path.substr(0, n));
+        if (path.size() >= 32768) return {};
+        path.resize(path.size() * 2);
+    }
 }
 
 std::string SystemMessage(DWORD error)
@@ -72,7 +88,7 @@ std::string AccountName(PSID sid)
     DWORD domainLength = sizeof domain;
     SID_NAME_USE use{};
     if (::LookupAccountSidA(nullptr, sid, name, &nameLength, domain, &domainLength, &use) != FALSE)
-        return domainLength > 0 ? std::string(domain) + "\\" + name : std::string(name);
+        return domainLength > 0 && domain[0] != '\0' ? std::string(domain) + "\\" + name : std::string(name);
     char* text = nullptr;
     if (::ConvertSidToStringSidA(sid, &text) == FALSE) return "an unknown account";
     std::string result = text;
@@ -129,17 +145,13 @@ constexpr DWORD WritingRights = FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_WRITE_
                                 WRITE_DAC | WRITE_OWNER | GENERIC_WRITE | GENERIC_ALL | FILE_ADD_FILE |
                                 FILE_ADD_SUBDIRECTORY | FILE_DELETE_CHILD;
 
-// Why a folder or file that only its owner may change is not one here; empty when it is. The
-// owner must be a trusted account, and no entry of its access list may let another account write.
-// On a file system without owners (FAT) there is nothing to check, as with the file's folder.
-std::string UntrustedBecause(::HANDLE object, const char* what, const TTrustedAccounts& trusted)
+// Why an object with this owner and access list is not one only trusted accounts may change;
+// empty when it is. The owner must be a trusted account, and no entry of the access list may let
+// another account write to the object itself. An entry that only passes on to the objects made
+// inside a folder (inherit-only) grants nothing on the folder: the creator-owner entry of every
+// installation folder is one.
+std::string UntrustedOwnerOrAccessBecause(PSID owner, PACL dacl, const char* what, const TTrustedAccounts& trusted)
 {
-    PSID owner = nullptr;
-    PACL dacl = nullptr;
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    const DWORD result = ::GetSecurityInfo(object, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
-                                           &owner, nullptr, &dacl, nullptr, &descriptor);
-    if (result != ERROR_SUCCESS) return std::string("the ") + what + "'s owner cannot be read (" + SystemMessage(result) + ")";
     std::string reason;
     if (owner == nullptr || !trusted.Contains(owner))
         reason = std::string("the ") + what + " belongs to " + (owner != nullptr ? AccountName(owner) : "nobody") +
@@ -152,11 +164,26 @@ std::string UntrustedBecause(::HANDLE object, const char* what, const TTrustedAc
             if (::GetAce(dacl, i, &entry) == FALSE) continue;
             const auto* header = static_cast<const ACE_HEADER*>(entry);
             if (header->AceType != ACCESS_ALLOWED_ACE_TYPE) continue;
+            if ((header->AceFlags & INHERIT_ONLY_ACE) != 0) continue;
             const auto* allowed = static_cast<const ACCESS_ALLOWED_ACE*>(entry);
             PSID who = const_cast<DWORD*>(&allowed->SidStart);
             if ((allowed->Mask & WritingRights) != 0 && !trusted.Contains(who))
                 reason = std::string("the ") + what + " lets " + AccountName(who) + " write to it";
         }
+    return reason;
+}
+
+// Why a folder or file that only its owner may change is not one here; empty when it is. On a
+// file system without owners (FAT) there is nothing to check, as with the file's folder.
+std::string UntrustedBecause(::HANDLE object, const char* what, const TTrustedAccounts& trusted)
+{
+    PSID owner = nullptr;
+    PACL dacl = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    const DWORD result = ::GetSecurityInfo(object, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
+                                           &owner, nullptr, &dacl, nullptr, &descriptor);
+    if (result != ERROR_SUCCESS) return std::string("the ") + what + "'s owner cannot be read (" + SystemMessage(result) + ")";
+    std::string reason = UntrustedOwnerOrAccessBecause(owner, dacl, what, trusted);
     ::LocalFree(descriptor);
     return reason;
 }
@@ -171,6 +198,24 @@ bool HasOwners(::HANDLE folder)
 }
 
 }  // namespace
+
+std::string UntrustedDescriptorBecause(const std::string& sddl, const char* what)
+{
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (::ConvertStringSecurityDescriptorToSecurityDescriptorA(sddl.c_str(), SDDL_REVISION_1, &descriptor, nullptr) ==
+        FALSE)
+        return "the descriptor cannot be read";
+    PSID owner = nullptr;
+    PACL dacl = nullptr;
+    BOOL defaulted = FALSE;
+    BOOL present = FALSE;
+    ::GetSecurityDescriptorOwner(descriptor, &owner, &defaulted);
+    ::GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted);
+    const TTrustedAccounts trusted;
+    std::string reason = UntrustedOwnerOrAccessBecause(owner, present != FALSE ? dacl : nullptr, what, trusted);
+    ::LocalFree(descriptor);
+    return reason;
+}
 
 bool TDynamicLibrary::Load(const std::string& path)
 {
@@ -192,7 +237,7 @@ TDynamicLibrary::ELoad TDynamicLibrary::LoadTrusted(const std::string& directory
         return ELoad::Refused;
     }
     const std::string path = folderPath + (folderPath.back() == '\\' ? "" : "\\") + name;
-    const ::HANDLE folder = ::CreateFileA(folderPath.c_str(), READ_CONTROL, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+    const ::HANDLE folder = ::CreateFileW(WideFromUtf8(folderPath).c_str(), READ_CONTROL, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (folder == INVALID_HANDLE_VALUE) {
         const DWORD error = ::GetLastError();
@@ -203,7 +248,7 @@ TDynamicLibrary::ELoad TDynamicLibrary::LoadTrusted(const std::string& directory
     // Held open without sharing writes or deletion until the library is loaded: the file checked
     // is the file loaded, it cannot be changed or swapped in between. A link in its place is
     // opened as the link itself, and refused.
-    const ::HANDLE file = ::CreateFileA(path.c_str(), GENERIC_READ | READ_CONTROL, FILE_SHARE_READ, nullptr,
+    const ::HANDLE file = ::CreateFileW(WideFromUtf8(path).c_str(), GENERIC_READ | READ_CONTROL, FILE_SHARE_READ, nullptr,
                                         OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         const DWORD error = ::GetLastError();
@@ -250,14 +295,7 @@ void TDynamicLibrary::Unload()
 
 std::string ExecutablePath()
 {
-    std::string path(MAX_PATH, '\0');
-    for (;;) {
-        const DWORD n = ::GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (n == 0) return {};
-        if (n < path.size()) return path.substr(0, n);
-        if (path.size() >= 32768) return {};
-        path.resize(path.size() * 2);
-    }
+    return ModuleFileName(nullptr);
 }
 
 namespace {
@@ -281,13 +319,10 @@ std::string ExecutableDirectory()
 std::string ModuleDirectoryOf(const void* address)
 {
     HMODULE module = nullptr;
-    if (::GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                             static_cast<const char*>(address), &module) == FALSE)
+    if (::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                             static_cast<LPCWSTR>(address), &module) == FALSE)
         return {};
-    char path[MAX_PATH];
-    const DWORD n = ::GetModuleFileNameA(module, path, sizeof path);
-    if (n == 0 || n >= sizeof path) return {};
-    const std::string file(path, n);
+    const std::string file = ModuleFileName(module);
     const auto slash = LastSeparator(file);
     if (slash == std::string::npos) return {};
     return file.substr(0, slash == 2 && file[1] == ':' ? 3 : slash);

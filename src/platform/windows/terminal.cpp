@@ -134,6 +134,14 @@ TConsoleTextEncoding::~TConsoleTextEncoding()
     if (previous_ != 0 && previous_ != CP_UTF8) ::SetConsoleOutputCP(previous_);
 }
 
+void EnableConsoleClose(bool enabled)
+{
+    const HWND console = ::GetConsoleWindow();
+    if (console == nullptr) return;
+    if (const HMENU menu = ::GetSystemMenu(console, FALSE))
+        ::EnableMenuItem(menu, SC_CLOSE, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
+}
+
 void WriteInterruptNote(const char* text)
 {
     const int written = ::_write(2, text, static_cast<unsigned>(std::strlen(text)));

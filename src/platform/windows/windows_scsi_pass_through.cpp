@@ -24,6 +24,12 @@ std::string DriveDevicePath(int letter)
     return std::string("\\\\.\\") + static_cast<char>('A' + letter) + ":";
 }
 
+std::string NoRightsText(int letter)
+{
+    return "No permission to use the drive " + DriveRootPath(letter).substr(0, 2) +
+           ": it cannot be opened for reading and writing. Run the updater as administrator.";
+}
+
 std::string DriveRootPath(int letter)
 {
     return std::string(1, static_cast<char>('A' + letter)) + ":\\";
@@ -41,10 +47,12 @@ HANDLE TWindowsScsiPassThrough::OpenDrive(int letter, std::uint32_t access)
         lastError_ = ERROR_FILE_NOT_FOUND;
         return INVALID_HANDLE_VALUE;
     }
-    const ::HANDLE handle = ::CreateFileA(DriveDevicePath(letter).c_str(), access, FILE_SHARE_READ, nullptr,
-                                          OPEN_EXISTING, 0, nullptr);
+    // Shared for reading and writing: the system's own services keep the drive open as well.
+    const ::HANDLE handle = ::CreateFileA(DriveDevicePath(letter).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                          nullptr, OPEN_EXISTING, 0, nullptr);
     if (handle == reinterpret_cast<::HANDLE>(INVALID_HANDLE_VALUE)) {
         lastError_ = ::GetLastError();
+        if (lastError_ == ERROR_ACCESS_DENIED && accessProblem_.empty()) accessProblem_ = NoRightsText(letter);
         return INVALID_HANDLE_VALUE;
     }
     return reinterpret_cast<HANDLE>(handle);

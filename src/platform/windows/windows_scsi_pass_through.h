@@ -16,10 +16,15 @@ public:
     bool DeviceIoControl(HANDLE handle, SCSI_PASS_THROUGH_DIRECT_WITH_SENSE& request) override;
     std::uint32_t GetLastError() override { return lastError_; }
     std::string DeviceName(int letter) override;
+    std::string AccessProblem() override { return accessProblem_; }
 
 private:
     std::uint32_t lastError_ = 0;
+    std::string accessProblem_;  // the first drive refused for lack of rights, explained
 };
+
+// What the user is told when a drive cannot be opened for lack of rights.
+std::string NoRightsText(int letter);
 
 // "\\.\E:" for letter 4.
 std::string DriveDevicePath(int letter);

@@ -7,13 +7,15 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/file_names.h"
+
 namespace yfs::sim {
 
 namespace {
 
 bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes)
 {
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file(platform::PathFromUtf8(path), std::ios::binary);
     if (!file) return false;
     bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     return !file.bad();
@@ -39,7 +41,7 @@ std::string TSimFlash::SetUp(const SFlashSetup& setup)
     StateFile = setup.StateFile;
     staged_.clear();
     std::error_code error;
-    if (!StateFile.empty() && std::filesystem::exists(StateFile, error)) {
+    if (!StateFile.empty() && std::filesystem::exists(platform::PathFromUtf8(StateFile), error)) {
         if (!ReadWholeFile(StateFile, bytes_)) return "cannot read the flash file " + StateFile;
         if (bytes_.size() != setup.Size) {
             bytes_.clear();
@@ -125,12 +127,12 @@ std::string TSimFlash::Commit()
     // Written beside and renamed over, so the file is always a whole image.
     const std::string temporary = StateFile + ".new";
     {
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+        std::ofstream file(platform::PathFromUtf8(temporary), std::ios::binary | std::ios::trunc);
         file.write(reinterpret_cast<const char*>(bytes_.data()), static_cast<std::streamsize>(bytes_.size()));
         if (!file) LastError = "cannot write the flash file " + StateFile;
     }
     std::error_code error;
-    if (LastError.empty()) std::filesystem::rename(temporary, StateFile, error);
+    if (LastError.empty()) std::filesystem::rename(platform::PathFromUtf8(temporary), platform::PathFromUtf8(StateFile), error);
     if (error) LastError = "cannot write the flash file " + StateFile;
     return LastError;
 }

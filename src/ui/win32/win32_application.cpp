@@ -10,6 +10,7 @@
 
 #include "platform/clock.h"
 #include "platform/single_instance.h"
+#include "platform/wide_text.h"
 
 namespace yfs::ui {
 
@@ -160,10 +161,13 @@ std::string TWin32Application::DialogFilter(const std::string& filter)
 
 bool TWin32Application::Execute(TFileDialog& dialog)
 {
-    const std::string filter = DialogFilter(dialog.Filter);
-    std::vector<char> name(32768, '\0');
-    std::copy_n(dialog.FileName.begin(), std::min(dialog.FileName.size(), name.size() - 1), name.begin());
-    OPENFILENAMEA box{};
+    // In the wide form: the names the user picks may hold any character; the program keeps them
+    // as UTF-8.
+    const std::wstring filter = platform::WideFromUtf8(DialogFilter(dialog.Filter));
+    std::vector<wchar_t> name(32768, L'\0');
+    const std::wstring given = platform::WideFromUtf8(dialog.FileName);
+    std::copy_n(given.begin(), std::min(given.size(), name.size() - 1), name.begin());
+    OPENFILENAMEW box{};
     box.lStructSize = sizeof box;
     box.hwndOwner = mainWindow_;
     box.lpstrFilter = filter.c_str();
@@ -174,13 +178,13 @@ bool TWin32Application::Execute(TFileDialog& dialog)
     box.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR;
     bool chosen;
     if (dialog.Kind == TFileDialog::EKind::Save) {
-        chosen = GetSaveFileNameA(&box) != 0;
+        chosen = GetSaveFileNameW(&box) != 0;
     } else {
         box.Flags |= OFN_FILEMUSTEXIST;
-        chosen = GetOpenFileNameA(&box) != 0;
+        chosen = GetOpenFileNameW(&box) != 0;
     }
     if (!chosen) return false;
-    dialog.FileName = name.data();
+    dialog.FileName = platform::Utf8FromWide(name.data());
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "platform/wide_text.h"
 #include "ui/line_breaking.h"
 
 namespace yfs::ui {
@@ -190,6 +191,7 @@ struct SFormWindowAccess {
             DestroyWindow(window);
             return 0;
         case WM_DESTROY: PostQuitMessage(0); return 0;
+        case WM_QUERYENDSESSION: return self.endOfSessionBlocked_ ? FALSE : TRUE;
         default: break;
         }
         return DefWindowProcA(window, message, wParam, lParam);
@@ -236,6 +238,16 @@ TWin32FormWindow::~TWin32FormWindow()
     // The menu bar went with the window.
     for (const auto& [name, font] : fonts_) DeleteObject(font);
     if (tick_ != nullptr) DeleteObject(tick_);
+}
+
+void TWin32FormWindow::BlockEndOfSession(bool blocked, const std::string& reason)
+{
+    endOfSessionBlocked_ = blocked;
+    if (!blocked) {
+        ShutdownBlockReasonDestroy(window_);
+        return;
+    }
+    ShutdownBlockReasonCreate(window_, platform::WideFromUtf8(reason).c_str());
 }
 
 HFONT__* TWin32FormWindow::FontFor(const SFont& font)

@@ -41,6 +41,10 @@ public:
     void SyncMenu();
     // Shows the window centred on the screen's work area.
     void Show();
+    // While blocked, the window refuses the end of the session (logging off, shutting down,
+    // restarting) and the system shows `reason` beside it; once unblocked it lets the session end.
+    void BlockEndOfSession(bool blocked, const std::string& reason);
+    bool EndOfSessionBlocked() const { return endOfSessionBlocked_; }
 
     // Runs when the user closes the window (not while the form is disabled).
     std::function<void()> OnClose;
@@ -75,6 +79,7 @@ private:
     // For each list box, the first row of each of its items: a line wider than the list takes
     // several rows.
     std::map<const TControl*, std::vector<int>> firstRows_;
+    bool endOfSessionBlocked_ = false;
 };
 
 }  // namespace yfs::ui
