@@ -11,6 +11,9 @@ packages=(
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest wine wine64
   # The Windows window's tests under Wine: screenshots of the virtual display.
   imagemagick
+  # The release packages: the manual pages (scdoc), the Debian package's dependencies
+  # (dpkg-shlibdeps) and its checks, the Windows zips.
+  scdoc dpkg-dev lintian desktop-file-utils zip
 )
 # The small Linux guest with QEMU's emulated drives, for the drive tests (without extras); its
 # kernel is fetched with apt-get download by tests/vm/vm.sh, never installed.

@@ -85,7 +85,7 @@ std::string UpdateRecordJson(const SUpdateRecord& r)
 {
     const nlohmann::ordered_json object = {
         {"time", r.Time},
-        {"updater", {{"file", r.UpdaterFile}, {"version", r.UpdaterVersion}}},
+        {"updater", {{"file", r.UpdaterFile}, {"version", r.UpdaterVersion}, {"release", r.Release}}},
         {"drive", {{"model", r.DriveModel}, {"revisionBefore", r.RevisionBefore}}},
         {"firmware", {{"revision", r.FirmwareRevision}, {"family", r.Family}}},
         {"outcome", r.Outcome},
@@ -118,6 +118,7 @@ std::optional<SUpdateRecord> ParseUpdateRecord(const std::string& line)
     r.Verified = object["verified"].get<bool>();
     r.UpdaterFile = text(updater, "file").value_or("");
     r.UpdaterVersion = text(updater, "version").value_or("");
+    r.Release = text(updater, "release").value_or("");
     r.DriveModel = text(drive, "model").value_or("");
     r.RevisionBefore = text(drive, "revisionBefore").value_or("");
     r.FirmwareRevision = text(firmware, "revision").value_or("");

@@ -7,12 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "config/release_version.h"
+
 namespace yfs {
 
 struct SUpdateRecord {
     std::string Time;             // UTC, "2026-12-15T16:40:00Z"
     std::string UpdaterFile;      // the updater executable that ran
     std::string UpdaterVersion;
+    std::string Release = yfs::ReleaseVersion();  // the release that ran ("0.5.0")
     std::string DriveModel;
     std::string RevisionBefore;
     std::string FirmwareRevision;

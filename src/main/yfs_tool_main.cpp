@@ -1,15 +1,18 @@
 // The maker's tool: builds and inspects firmware files and packages updater executables.
 
 #include <CLI/CLI.hpp>
+#include <string>
 
 #include <cstdio>
 
+#include "config/release_version.h"
 #include "main/tool/commands.h"
 #include "platform/file_names.h"
 
 int main(int argc, char** argv)
 {
     CLI::App app{"yfs-tool: the maker's tool for yfs-updater executables and firmware files", "yfs-tool"};
+    app.set_version_flag("--version", std::string("yfs-tool ") + yfs::ReleaseVersion());
     app.require_subcommand(1);
     int exitCode = 0;
     yfs::tool::AddDefaultsCommand(app, exitCode);

@@ -13,6 +13,7 @@
 #include "main/updater_form.h"
 #include "main/updater_window.h"
 #include "config/payload_image.h"
+#include "config/release_version.h"
 #include "config/settings_view.h"
 #include "drive/atapi_transport.h"
 #include "platform/dynamic_library.h"
@@ -29,9 +30,10 @@ std::string VersionLine()
            reinterpret_cast<const char*>(image.ProgramDateText.data());
 }
 
+// The program's release, then the updater's own version text, which -v of --console prints too.
 int PrintVersion()
 {
-    std::printf("%s\n", VersionLine().c_str());
+    std::printf("yfs-updater %s\n%s\n", yfs::ReleaseVersion(), VersionLine().c_str());
     return 0;
 }
 
@@ -131,7 +133,7 @@ int PrintStartup()
 constexpr const char* UsageText =
     "usage: yfs-updater [--version | --settings | --startup | --console [switches] [FILE] | --help]\n"
     "  (no option)  open the updater window\n"
-    "  --version    print the program version and date\n"
+    "  --version    print the program's release, then the updater's version and date\n"
     "  --settings   print the settings this updater starts with\n"
     "  --startup    start without a window and print what the window would show\n"
     "  --console [switches] [FILE]\n"

@@ -475,6 +475,7 @@ TEST_F(ConsoleRoad, JsonSummaryMatchesTheRun)
         }
 
         const nlohmann::json expected = {
+            {"release", PROJECT_VERSION_TEXT},
             {"drive", {{"index", 1}, {"line", driveLine}}},
             {"firmware", {{"identity", Model + " 1.08 051201"}, {"checksum", checksum}, {"file", nullptr}}},
             {"outcome", c.Outcome},
@@ -742,7 +743,8 @@ TEST_F(ConsoleRoad, TransportMessageStaysOffTheJsonSummary)
         EXPECT_EQ(shown.ExitCode, 0);
         EXPECT_FALSE(Has(shown.Out + shown.Err, "No CD-ROM Drive detected")) << option << ": " << shown.Out;
     }
-    EXPECT_EQ(Console({"--version"}).Out, version.Out);
+    // -v prints the updater's own version line, the second of --version's.
+    EXPECT_EQ("yfs-updater " PROJECT_VERSION_TEXT "\n" + Console({"--version"}).Out, version.Out);
 }
 
 // Beside a running instance the run ends before the window opens: nothing flashed, and --json
@@ -878,6 +880,7 @@ TEST_P(ConsoleRoadSafeguards, ConfirmationRevisionHistoryAndBackup)
         ASSERT_TRUE(h.is_object());
         EXPECT_EQ(h["updater"]["file"], (app_ / "yfs-updater").string());
         EXPECT_TRUE(h["updater"]["version"].get<std::string>().starts_with("yfs-updater v5.04f ")) << h;
+        EXPECT_EQ(h["updater"].value("release", ""), PROJECT_VERSION_TEXT) << h;
         EXPECT_EQ(h["drive"]["model"], Model);
         EXPECT_EQ(h["drive"]["revisionBefore"], i == 0 ? "1.07" : "1.08");
         EXPECT_EQ(h["firmware"]["revision"], "1.08");

@@ -177,11 +177,22 @@ TEST_F(PackRoad, DefaultsCommandWritesTheBuiltInFile)
     EXPECT_EQ(Slurp(Path("d.ini")), expected);
 }
 
-TEST_F(PackRoad, UpdaterVersion)
+// Both programs name their release first, as the build's project version sets it; the updater
+// then its own version text.
+TEST_F(PackRoad, UpdaterAndToolVersion)
 {
-    auto run = RunProcess({YFS_UPDATER_PATH, "--version"});
-    EXPECT_EQ(run.ExitCode, 0);
-    EXPECT_EQ(run.Out, "yfs-updater v5.04f 2005/07/28\n");
+    const struct {
+        const char* Program;
+        std::string Out;
+    } cases[] = {
+        {YFS_UPDATER_PATH, "yfs-updater " PROJECT_VERSION_TEXT "\nyfs-updater v5.04f 2005/07/28\n"},
+        {YFS_TOOL_PATH, "yfs-tool " PROJECT_VERSION_TEXT "\n"},
+    };
+    for (const auto& c : cases) {
+        const auto run = RunProcess({c.Program, "--version"});
+        EXPECT_EQ(run.ExitCode, 0) << c.Program;
+        EXPECT_EQ(run.Out, c.Out);
+    }
 }
 
 }  // namespace

@@ -46,7 +46,8 @@ std::string SummaryJson(const SConsoleSummary& s)
     if (s.DriveIndex) drive = ordered_json{{"index", *s.DriveIndex}, {"line", s.DriveLine}};
     ordered_json firmware = {{"identity", s.FirmwareIdentity}, {"checksum", s.FirmwareCheckSum}};
     firmware["file"] = s.File ? ordered_json(*s.File) : ordered_json(nullptr);
-    ordered_json object = {{"drive", drive},
+    ordered_json object = {{"release", s.Release},
+                           {"drive", drive},
                            {"firmware", firmware},
                            {"outcome", s.Outcome},
                            {"failure", s.Failure ? ordered_json(*s.Failure) : ordered_json(nullptr)},

@@ -3,6 +3,7 @@
 
 #include <optional>
 
+#include "config/release_version.h"
 #include "drive/command_record.h"
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 namespace yfs::console {
 
 struct SConsoleSummary {
+    std::string Release = yfs::ReleaseVersion();  // the release that ran ("0.5.0")
     std::optional<int> DriveIndex;    // the drive the run was for
     std::string DriveLine;            // its line in the drive selector
     std::string FirmwareIdentity;     // model, revision and vendor text, or the CVT model text

@@ -158,7 +158,7 @@ TEST(SummaryJson, FieldsInOrderNullsForWhatIsMissingAndTextsKeptAsTheyAre)
     failed.Sense = {true, 0x03, 0x03, 0x0C, 0x00, 0};
     s.FailedCommand = failed;
     EXPECT_EQ(SummaryJson(s),
-              "{\"drive\":{\"index\":1,\"line\":\"YOVA    DVD-RW YD-1608   1.07 \"},"
+              "{\"release\":\"" PROJECT_VERSION_TEXT "\",\"drive\":{\"index\":1,\"line\":\"YOVA    DVD-RW YD-1608   1.07 \"},"
               "\"firmware\":{\"identity\":\"YOVA    DVD-RW YD-1608   1.08 051201\",\"checksum\":\"44A1\",\"file\":null},"
               "\"outcome\":\"flash failed\",\"failure\":\"Flash failed !\","
               "\"failedCommand\":{\"cdb\":\"5A 00 38 59 4F A0 05 01 FF FE 00 00\",\"opcode\":\"5Ah\",\"vendorFunction\":\"A0h\","
@@ -176,7 +176,7 @@ TEST(SummaryJson, FieldsInOrderNullsForWhatIsMissingAndTextsKeptAsTheyAre)
     none.File = "new.cvt";
     none.ExitCode = 3;
     EXPECT_EQ(SummaryJson(none),
-              "{\"drive\":null,\"firmware\":{\"identity\":\"\",\"checksum\":\"\",\"file\":\"new.cvt\"},"
+              "{\"release\":\"" PROJECT_VERSION_TEXT "\",\"drive\":null,\"firmware\":{\"identity\":\"\",\"checksum\":\"\",\"file\":\"new.cvt\"},"
               "\"outcome\":\"no fitting drive\",\"failure\":null,\"failedCommand\":null,\"verified\":false,\"restart\":\"no\",\"exitCode\":3,"
               "\"revisionBefore\":null,\"revisionAfter\":null,\"log\":[]}");
 }
