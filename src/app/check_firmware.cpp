@@ -33,8 +33,15 @@ std::optional<std::string> CheckFirmware(TMainForm& form)
     if (form.MatchedDrives.empty()) {
         // A drive the user may not open cannot be matched: say that rather than a mismatch.
         const std::string refused = AtapiTransport().AccessProblem();
-        form.LastDriveSearch = refused.empty() ? TMainForm::EDriveSearch::NoneFits : TMainForm::EDriveSearch::NoAccess;
-        return refused.empty() ? std::string(DriveAndFirmwareMismatchText) : refused;
+        if (!refused.empty()) {
+            form.LastDriveSearch = TMainForm::EDriveSearch::NoAccess;
+            form.AddLogLine(refused);
+            return refused;
+        }
+        // No drive at all is no mismatch: the box stays, and the log says what is missing.
+        form.LastDriveSearch = drives.empty() ? TMainForm::EDriveSearch::NoDrive : TMainForm::EDriveSearch::NoneFits;
+        if (drives.empty()) form.AddLogLine(NoCdDriveText);
+        return std::string(DriveAndFirmwareMismatchText);
     }
     form.LastDriveSearch = TMainForm::EDriveSearch::Found;
 

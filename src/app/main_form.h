@@ -150,7 +150,8 @@ public:
     // The checking flags and the list of available models, for the firmware checks.
     SFirmwareChecks FirmwareChecks() const;
 
-    // A message box titled "Error" with an OK button, owned by the application.
+    // A message box titled "Error" with an OK button and the error icon, owned by the
+    // application: the checks' failures and the update run's.
     void ShowError(const std::string& text);
 
     // What the last search for a drive to flash found, at start-up or when a file was loaded:
@@ -179,6 +180,14 @@ public:
     std::function<bool()> StartingWithDrives;
     // Told as each stage of the flash begins (writing, waiting, reading back, comparing).
     std::function<void(EFlashPhase)> FlashPhaseChanged;
+    // Told as the stage comes to each bank: its place (from 0) among the stage's banks.
+    std::function<void(std::uint32_t place, std::uint32_t count)> FlashBankChanged;
+    // Why the last file load failed for its file, in plain words ("the file does not exist", "it
+    // is cut short at byte N of M", ...); empty when it loaded, or failed for another reason.
+    std::string LastLoadProblem;
+    // Whether a run that did not reach "All Complete!" ends the log with how it ended and what to
+    // do in the window. A front end that reports the run in its own words (the console) says no.
+    bool LogRunEnd = true;
     // A warning beside the window's own texts (a history that cannot be written); none: standard
     // error.
     std::function<void(const std::string&)> Warn;
@@ -188,6 +197,8 @@ public:
     // A restore: the backup whose bytes a front end put in place of the firmware's image, as the
     // user named it; the run records it. Empty for an update.
     std::string RestoreFrom;
+    // Whether the run under way has sent a write to the drive: the flash has begun.
+    bool Flashing() const { return LastRun.Outcome == EUpdateOutcome::Running && LastRun.WriteSent; }
     // The firmware's own revision and its flash family's display name ("CVT" for a CVT image).
     std::string FirmwareRevision() const;
     // A flash a front end stops before its end (the console's second Ctrl-C): recorded as
@@ -222,6 +233,8 @@ private:
         std::string RegistryIdentity;
         // The 9x restart question is asked with the window already unlocked.
         bool UnlockedForQuestion = false;
+        // What the log says once the drive is prepared: the revisions could not be ordered.
+        std::optional<std::string> RevisionNote;
     };
     SUpdateEnd RunUpdateSteps(SUpdateRun& run);
     // The one way out of the run: its record filled, and after a write the drive read again,
@@ -230,7 +243,10 @@ private:
     void ReadTheDriveAgain();
     void CheckTheRevisionAfter();
     void WriteTheHistory(const std::string& driveModel, EUpdateOutcome outcome);
-    std::optional<SUpdateEnd> CheckBeforeTheDrive();
+    std::optional<SUpdateEnd> CheckBeforeTheDrive(SUpdateRun& run);
+    // The window's question before a flash that would not make the drive newer (the same
+    // revision again, or an older one); true to go on, and when there is nothing to ask.
+    bool ConfirmReflash(SUpdateRun& run);
     std::optional<SUpdateEnd> SettleAutoInsertNotification(SUpdateRun& run);
     std::optional<SUpdateEnd> PrepareTheDrive();
     void CloseTrayAndWait();
@@ -244,6 +260,8 @@ private:
     void SleepRepainting(std::uint32_t ms);
     EDriveIndex SelectedDrive() const;
     bool StartupFromPayload();
+    // A file the Load button cannot load: its box, and the plain cause in the log when known.
+    void RefuseFile(const std::string& box, const std::string& cause);
     void ShowProviderRefusal();
     void ApplySettings(const SParameter& settings);
     void SetCaptionFromSettings(const SMainParameter& main);
@@ -264,9 +282,19 @@ inline constexpr const char* AutoInsertRebootQuestion =
 inline constexpr const char* RemoveDiscQuestion = "Please remove your disc from the tray and click OK to continue !";
 inline constexpr const char* ActivateAutoInsertQuestion = "Would you like to activate the auto-insert notification ?";
 inline constexpr const char* RestartQuestion = "After flashing, the system must be restarted.\nClick Yes to reboot your system.";
+// The question before flashing a drive with the firmware's own revision or a newer one; none
+// when the firmware is newer, or when which is newer cannot be told.
+std::optional<std::string> ReflashQuestion(const std::string& driveRevision, const std::string& firmwareRevision);
+// What the log says when which is newer cannot be told; none when it can.
+std::optional<std::string> RevisionOrderUnknownText(const std::string& driveRevision,
+                                                    const std::string& firmwareRevision);
+
 // The start-up failures that mean there is no drive to flash, not a firmware at fault.
 inline constexpr const char* NoDriveFoundText = "No Drive found !";
 inline constexpr const char* DriveAndFirmwareMismatchText = "The drive and firmware file don't match!!";
+// What the log adds when no drive was found at all (the drives are looked for once, at start).
+inline constexpr const char* NoCdDriveText =
+    "No CD or DVD drive was found. Connect the drive and switch it on, then start this updater again.";
 // What a demo with simulated drives shows instead of restarting.
 inline constexpr const char* DemoRestartText =
     "This demo does not restart the computer: the drive it flashed is simulated.";

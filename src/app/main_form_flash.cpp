@@ -17,7 +17,8 @@ SFlashContext TMainForm::FlashContext()
                          TextBuffer ? TextBuffer->data() : nullptr,
                          Silent,
                          Firmware,
-                         FlashPhaseChanged};
+                         FlashPhaseChanged,
+                         FlashBankChanged};
 }
 
 void TMainForm::AddLogLine(const std::string& text)

@@ -17,13 +17,32 @@ namespace {
 // No firmware file is this large; a larger one is refused before it is read into memory.
 constexpr std::uint64_t MaxFirmwareFileLength = 256ull << 20;
 
+// Why a file that was read yields no firmware, in plain words: cut short, or what its header
+// gets wrong.
+std::string UnloadableCause(std::span<const std::uint8_t> file)
+{
+    const std::uint64_t announced = AnnouncedContainerLength(file);
+    if (announced > file.size())
+        return "it is cut short at byte " + std::to_string(file.size()) + " of " + std::to_string(announced);
+    return DescribeContainerProblem(file);
+}
+
 }  // namespace
+
+void TMainForm::RefuseFile(const std::string& box, const std::string& cause)
+{
+    LastLoadProblem = cause;
+    // The box keeps its own text; the log says why in plain words.
+    if (!cause.empty()) AddLogLine("The firmware file " + OpenDialog1.FileName + " cannot be loaded: " + cause + ".");
+    ShowError(box);
+}
 
 void TMainForm::BitBtn1Click()
 {
     if (!Application.Execute(OpenDialog1)) return;
     BitBtn2.SetEnabled(false);
     LastDriveSearch = EDriveSearch::NotDone;
+    LastLoadProblem.clear();
     const std::string& name = OpenDialog1.FileName;
     SLoadedFirmware& f = Firmware;
 
@@ -31,11 +50,11 @@ void TMainForm::BitBtn1Click()
     // read to its last byte.
     SReadFileResult read = ReadRegularFile(name, MaxFirmwareFileLength);
     if (read.Failure == EReadFileFailure::Length) {
-        ShowError("GetFileLength");
+        RefuseFile("GetFileLength", read.Reason);
         return;
     }
     if (read.Failure == EReadFileFailure::Read) {
-        ShowError("ReadFileBinary");
+        RefuseFile("ReadFileBinary", read.Reason);
         return;
     }
     std::vector<std::uint8_t> buffer = std::move(read.Bytes);
@@ -52,7 +71,7 @@ void TMainForm::BitBtn1Click()
         f.FirmwareDataLength = GetYFSLength(buffer);
     }
     if (f.FirmwareDataLength == 0) {
-        ShowError("GetYFSLength");
+        RefuseFile("GetYFSLength", f.CvtMode ? std::string("the CVT file holds no firmware data") : UnloadableCause(buffer));
         return;
     }
     if (f.CvtMode && !IsWellFormedCvtLength(n)) {
@@ -70,7 +89,7 @@ void TMainForm::BitBtn1Click()
     if (!parsed) {
         f.FirmwareData.clear();
         f.FirmwareData.shrink_to_fit();
-        ShowError("No YFS inside !");
+        RefuseFile("No YFS inside !", UnloadableCause(buffer));
         return;
     }
     if (auto failure = CheckFirmware(*this)) {

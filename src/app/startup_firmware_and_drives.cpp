@@ -22,7 +22,7 @@ SFirmwareChecks TMainForm::FirmwareChecks() const
 
 void TMainForm::ShowError(const std::string& text)
 {
-    Application.MessageBox(text, "Error", ui::MB_OK, true);
+    Application.MessageBox(text, "Error", ui::MB_OK | ui::MB_ICONERROR, true);
 }
 
 // A provider library refused for who could have changed it is shown before any drive is used;
@@ -43,6 +43,7 @@ bool TMainForm::StartupFirmwareAndDrives()
         // A drive the user may not open is found by no one: say why instead.
         const std::string refused = AtapiTransport().AccessProblem();
         LastDriveSearch = refused.empty() ? EDriveSearch::NoDrive : EDriveSearch::NoAccess;
+        AddLogLine(refused.empty() ? std::string(NoCdDriveText) : refused);
         ShowError(refused.empty() ? std::string(NoDriveFoundText) : refused);
         return false;
     }

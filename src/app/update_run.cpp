@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "app/check_firmware.h"
+#include "app/run_end_line.h"
 #include "drive/atapi_transport.h"
 #include "drive/drive_control.h"
 #include "drive/drive_identity.h"
@@ -125,6 +126,10 @@ void TMainForm::BitBtn2Click()
 
     // The one way out.
     RecordTheRun(end);
+    // Once its box is closed, the log says how a run that did not complete ended.
+    if (LogRunEnd) {
+        if (auto line = RunEndLogLine(LastRun)) AddLogLine(*line);
+    }
     if (!run.UnlockedForQuestion) UnlockAfterUpdate();
     if (end.Outcome == EUpdateOutcome::Complete || end.Outcome == EUpdateOutcome::Unconfirmed)
         OfferAutoInsertAndRestart(run);
@@ -132,11 +137,12 @@ void TMainForm::BitBtn2Click()
 
 TMainForm::SUpdateEnd TMainForm::RunUpdateSteps(SUpdateRun& run)
 {
-    if (auto end = CheckBeforeTheDrive()) return *end;
+    if (auto end = CheckBeforeTheDrive(run)) return *end;
     if (auto end = SettleAutoInsertNotification(run)) return *end;
     if (!Firmware.CvtMode) {
         if (auto end = PrepareTheDrive()) return *end;
     }
+    if (run.RevisionNote && !Silent) AddLogLine(*run.RevisionNote);
     if (MayStartFlashing && !MayStartFlashing()) return {EUpdateOutcome::Cancelled, {}};
     if (auto end = FlashAndVerify()) return *end;
     if (!Silent) {
@@ -151,7 +157,7 @@ TMainForm::SUpdateEnd TMainForm::RunUpdateSteps(SUpdateRun& run)
 // What can be known before any drive command changes anything: a drive is selected, the
 // firmware settled at start-up fits it, the firmware's family can carry it, and the user
 // confirms.
-std::optional<TMainForm::SUpdateEnd> TMainForm::CheckBeforeTheDrive()
+std::optional<TMainForm::SUpdateEnd> TMainForm::CheckBeforeTheDrive(SUpdateRun& run)
 {
     const int item = SelDevice.ItemIndex();
     if (MatchedDrives.empty() || item < 0 || static_cast<std::size_t>(item) >= MatchedDrives.size())
@@ -164,11 +170,14 @@ std::optional<TMainForm::SUpdateEnd> TMainForm::CheckBeforeTheDrive()
         return SUpdateEnd{EUpdateOutcome::NoDrive, NoConformingYfsText};
     }
     if (auto refused = PreflightRefusal()) {
-        Application.ShowMessage(*refused);
+        ShowError(*refused);
         return SUpdateEnd{EUpdateOutcome::Refused, *refused};
     }
     LastRun.RevisionBefore = ReadDriveRevision(SelectedDrive());
-    if (ConfirmUpdate && !ConfirmUpdate()) return SUpdateEnd{EUpdateOutcome::Cancelled, {}};
+    // A front end with a confirmation of its own asks there; the window asks only before a
+    // flash that would not make the drive newer.
+    const bool confirmed = ConfirmUpdate ? ConfirmUpdate() : ConfirmReflash(run);
+    if (!confirmed) return SUpdateEnd{EUpdateOutcome::Cancelled, {}};
     return std::nullopt;
 }
 
@@ -278,7 +287,7 @@ std::optional<TMainForm::SUpdateEnd> TMainForm::FlashTheFirmware()
         // A type without a procedure (0, or one this updater does not know) flashes nothing.
         const TAtapiFlashProcedure procedure = FindAtapiFlashProcedure(f.CurrentFirmware.AtapiFlashType);
         if (procedure == nullptr) {
-            Application.ShowMessage(AtapiFlashNotSupportedText());
+            ShowError(AtapiFlashNotSupportedText());
             return SUpdateEnd{EUpdateOutcome::NotSupported, AtapiFlashNotSupportedText()};
         }
         if (!Silent) AddLogLine("Updating");
@@ -287,7 +296,7 @@ std::optional<TMainForm::SUpdateEnd> TMainForm::FlashTheFirmware()
         failure = procedure(context, SelectedDrive());
     }
     if (failure) {
-        Application.ShowMessage(*failure);
+        ShowError(*failure);
         return SUpdateEnd{EUpdateOutcome::FlashFailed, *failure};
     }
     if (!Silent) {

@@ -10,6 +10,7 @@
 #include "drive/atapi_transport.h"
 #include "drive/drive_identity.h"
 #include "firmware/firmware_identity.h"
+#include "firmware/revision_order.h"
 #include "flash/flash_procedures.h"
 #include "flash/flash_table.h"
 #include "platform/dynamic_library.h"
@@ -41,6 +42,34 @@ std::string TMainForm::FlashFamilyName() const
 {
     if (Firmware.CvtMode) return "CVT";
     return std::string(AtapiFlashTypeName(Firmware.CurrentFirmware.AtapiFlashType));
+}
+
+std::optional<std::string> ReflashQuestion(const std::string& driveRevision, const std::string& firmwareRevision)
+{
+    switch (CompareRevisions(driveRevision, firmwareRevision)) {
+    case ERevisionOrder::Same: return "The drive already reports " + driveRevision + ". Flash " + firmwareRevision + " again?";
+    case ERevisionOrder::Newer:
+        return "The drive reports " + driveRevision + ", newer than this firmware's " + firmwareRevision +
+               ". Flash the older firmware?";
+    default: return std::nullopt;
+    }
+}
+
+std::optional<std::string> RevisionOrderUnknownText(const std::string& driveRevision,
+                                                    const std::string& firmwareRevision)
+{
+    if (CompareRevisions(driveRevision, firmwareRevision) != ERevisionOrder::Unknown) return std::nullopt;
+    return "Cannot tell whether this firmware's revision \"" + firmwareRevision + "\" is newer than the drive's \"" +
+           driveRevision + "\"; it is flashed without asking.";
+}
+
+bool TMainForm::ConfirmReflash(SUpdateRun& run)
+{
+    run.RevisionNote = RevisionOrderUnknownText(LastRun.RevisionBefore, FirmwareRevision());
+    const std::optional<std::string> question = ReflashQuestion(LastRun.RevisionBefore, FirmwareRevision());
+    if (!question) return true;
+    return Application.MessageBox(*question, "Check", ui::MB_YESNO | ui::MB_ICONWARNING | ui::MB_DEFBUTTON2, false) ==
+           ui::IDYES;
 }
 
 TFlashResult TMainForm::PreflightRefusal()

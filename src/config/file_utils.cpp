@@ -72,24 +72,45 @@ SReadFileResult ReadRegularFile(const std::string& path, std::uint64_t maxLength
     SReadFileResult result;
     result.Failure = EReadFileFailure::Length;
     const int fd = platform::OpenToRead(path);
-    if (fd < 0) return result;
+    if (fd < 0) {
+        const int error = errno;
+        // Some systems refuse to open a folder at all rather than say what it is.
+        std::error_code ignored;
+        const bool folder = error == EISDIR || std::filesystem::is_directory(platform::PathFromUtf8(path), ignored);
+        result.Reason = folder            ? std::string("it is a folder")
+                        : error == ENOENT ? std::string("the file does not exist")
+                                          : std::string("the file cannot be read: ") + std::strerror(error);
+        return result;
+    }
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0 ||
-        static_cast<std::uint64_t>(info.st_size) > maxLength) {
+    const bool stated = ::fstat(fd, &info) == 0;
+    if (!stated || !S_ISREG(info.st_mode) || info.st_size <= 0 || static_cast<std::uint64_t>(info.st_size) > maxLength) {
+        result.Reason = !stated                    ? std::string("the file cannot be read: ") + std::strerror(errno)
+                        : S_ISDIR(info.st_mode)    ? std::string("it is a folder")
+                        : !S_ISREG(info.st_mode)   ? std::string("it is not a regular file (a device or a FIFO)")
+                        : info.st_size <= 0        ? std::string("the file is empty")
+                                                   : "the file is larger than " + std::to_string(maxLength) + " bytes";
         ::close(fd);
         return result;
     }
     result.Failure = EReadFileFailure::Read;
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(info.st_size));
     std::size_t done = 0;
+    int readError = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
+        if (n < 0) readError = errno;
         if (n <= 0) break;  // an error, or the file shrank while it was read
         done += static_cast<std::size_t>(n);
     }
     ::close(fd);
-    if (done != bytes.size()) return result;
+    if (done != bytes.size()) {
+        result.Reason = readError != 0 ? std::string("the file cannot be read: ") + std::strerror(readError)
+                                       : "the file ended at byte " + std::to_string(done) + " of " +
+                                             std::to_string(bytes.size()) + " while it was read";
+        return result;
+    }
     result.Bytes = std::move(bytes);
     result.Failure = EReadFileFailure::None;
     return result;

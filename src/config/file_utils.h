@@ -30,6 +30,9 @@ enum class EReadFileFailure { None, Length, Read };
 struct SReadFileResult {
     std::vector<std::uint8_t> Bytes;
     EReadFileFailure Failure = EReadFileFailure::None;
+    // Why, in plain words: "the file does not exist", "the file is empty", "it is a folder", "the
+    // file cannot be read: <the system's reason>" ... Empty when it was read.
+    std::string Reason;
 };
 
 // Reads a whole regular file of 1 to `maxLength` bytes through one descriptor: opened without

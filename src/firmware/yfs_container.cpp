@@ -43,6 +43,8 @@ struct SContainerPlan {
 struct SPlanResult {
     std::optional<SContainerPlan> Plan;
     std::string Error;
+    // Where the header says the bank data ends, once the bank sizes have been read (0 before).
+    std::uint64_t AnnouncedLength = 0;
 };
 
 SPlanResult Refuse(std::string why)
@@ -54,6 +56,21 @@ bool HasMagic(std::span<const std::uint8_t> buffer)
 {
     return buffer.size() > YfsMagic.size() && std::memcmp(buffer.data(), YfsMagic.data(), YfsMagic.size()) == 0 &&
            buffer[YfsMagic.size()] == 0;
+}
+
+std::uint64_t BankDataEnd(const SContainerPlan& plan)
+{
+    std::uint64_t end = plan.DataOffset;
+    for (const std::uint32_t size : plan.BankSizes) end += size;
+    return end;
+}
+
+// The plan, or its refusal, with where the header says the bank data ends.
+SPlanResult Checked(const SContainerPlan& plan, const std::string& error)
+{
+    SPlanResult result = error.empty() ? SPlanResult{plan, {}} : Refuse(error);
+    result.AnnouncedLength = BankDataEnd(plan);
+    return result;
 }
 
 // Checks the bank sizes against the stride and the bank data against the end of the buffer.
@@ -90,8 +107,7 @@ SPlanResult PlanOlderLayout(std::span<const std::uint8_t> b)
     plan.ReserveBlocks = {{0x1FD00, 0x300}, {0x2F800, 0x800}};
     plan.ImageLength = std::uint64_t{count} * h::OldBankStride;
     if (b[h::ScrambleMode] == ScrambleModeSelfKeyed) plan.Scramble = SContainerPlan::EScramble::SelfKeyed;
-    if (std::string error = CheckBanks(plan, b.size()); !error.empty()) return Refuse(error);
-    return {plan, {}};
+    return Checked(plan, CheckBanks(plan, b.size()));
 }
 
 SPlanResult PlanYfs3Layout(std::span<const std::uint8_t> b)
@@ -130,8 +146,7 @@ SPlanResult PlanYfs3Layout(std::span<const std::uint8_t> b)
         plan.Scramble = SContainerPlan::EScramble::HeaderKey;
         plan.Key = DeriveScrambleKey(&b[h::KeyBytes]);
     }
-    if (std::string error = CheckBanks(plan, b.size()); !error.empty()) return Refuse(error);
-    return {plan, {}};
+    return Checked(plan, CheckBanks(plan, b.size()));
 }
 
 SPlanResult CheckImageSize(SPlanResult result)
@@ -210,6 +225,12 @@ bool ParseFirmwareImage(std::span<const std::uint8_t> buffer, SYFSParameter& rec
     record.KernelBlockAddress = plan.KernelBlockAddress;
     record.KernelBlockLength = plan.KernelBlockLength;
     return true;
+}
+
+std::uint64_t AnnouncedContainerLength(std::span<const std::uint8_t> buffer)
+{
+    if (IsCvtImage(buffer)) return 0;
+    return PlanContainer(buffer).AnnouncedLength;
 }
 
 std::string DescribeContainerProblem(std::span<const std::uint8_t> buffer)

@@ -64,6 +64,10 @@ bool ParseFirmwareImage(std::span<const std::uint8_t> buffer, SYFSParameter& rec
 // ParseFirmwareImage would accept it with an image of GetYFSLength bytes.
 std::string DescribeContainerProblem(std::span<const std::uint8_t> buffer);
 
+// Where a container's header says its bank data ends: the length the whole file must have. 0
+// when the header cannot be read that far (and for a CVT image).
+std::uint64_t AnnouncedContainerLength(std::span<const std::uint8_t> buffer);
+
 // True when the reserved block lies wholly inside an image of `imageLength` bytes. A block that
 // does not is accepted all the same, in either layout, and cleared only up to the image's end.
 inline bool ReserveBlockInsideImage(const SYFSReserveBlock& block, std::uint64_t imageLength)

@@ -14,6 +14,7 @@ namespace yfs {
 namespace {
 
 constexpr std::uint32_t AliBlockBytes = 16384;
+constexpr std::uint32_t BlocksPerBank = 65536 / AliBlockBytes;
 constexpr std::uint32_t AliMostBlocks = 255;  // block numbers and the count travel in one byte
 
 }  // namespace
@@ -53,6 +54,7 @@ TFlashResult AtapiFlashAli(SFlashContext& context, EDriveIndex drive)
         } else {
             bar.SetPosition(bar.Position() + static_cast<int>(AliBlockBytes));
         }
+        EnterBank(context, static_cast<std::uint32_t>(bank), (blockCount + BlocksPerBank - 1) / BlocksPerBank);
         DeleteFirstLogLine(context);
         std::snprintf(text, TextBufferSize, "Flash Bank: %d Address: %04Xh", bank, bar.Position() - 1);
         AddLogLine(context, text);

@@ -12,7 +12,8 @@ namespace yfs {
 
 namespace {
 
-constexpr int CvtMostBlocks = 255;  // the block index and the count travel in one byte
+constexpr int CvtMostBlocks = 255;
+constexpr std::uint32_t BlocksPerBank = 65536 / CvtBlockBytes;  // the block index and the count travel in one byte
 
 }  // namespace
 
@@ -45,6 +46,7 @@ TFlashResult FlashCvtImage(SFlashContext& context, EDriveIndex drive, std::span<
 
     EnterPhase(context, EFlashPhase::Writing);
     for (std::uint32_t i = 0; i < count; ++i) {
+        EnterBank(context, i / BlocksPerBank, (count + BlocksPerBank - 1) / BlocksPerBank);
         const std::uint8_t* data = image.data() + std::size_t{i} * CvtBlockBytes;
         // A failure of the last block is no error: drives may reset as they take it.
         if (!SendCvtBlock(drive, data, word1, word2, i, count) && i + 1 < count) {

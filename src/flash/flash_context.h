@@ -30,6 +30,8 @@ struct SFlashContext {
     SLoadedFirmware& Firmware;
     // Told as each stage begins; none: nobody listens.
     std::function<void(EFlashPhase)> PhaseChanged;
+    // Told as the stage comes to each bank: its place (from 0) among the stage's `count` banks.
+    std::function<void(std::uint32_t place, std::uint32_t count)> BankChanged;
 };
 
 inline constexpr std::size_t TextBufferSize = 256;

@@ -47,6 +47,11 @@ void EnterPhase(SFlashContext& context, EFlashPhase phase)
     if (context.PhaseChanged) context.PhaseChanged(phase);
 }
 
+void EnterBank(SFlashContext& context, std::uint32_t place, std::uint32_t count)
+{
+    if (context.BankChanged) context.BankChanged(place, count);
+}
+
 void ShowWarningBanner(SFlashContext& context)
 {
     PumpWindowMessages(context);

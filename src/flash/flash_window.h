@@ -22,6 +22,8 @@ void PumpWindowMessages(SFlashContext& context);
 void SleepRepainting(SFlashContext& context, std::uint32_t ms);
 // Tells the front end that the flash enters this stage.
 void EnterPhase(SFlashContext& context, EFlashPhase phase);
+// Tells the front end that the stage has come to the bank at `place` (from 0) of `count`.
+void EnterBank(SFlashContext& context, std::uint32_t place, std::uint32_t count);
 // Pumps once, then the three lines that tell the user not to interrupt.
 void ShowWarningBanner(SFlashContext& context);
 

@@ -35,7 +35,9 @@ TFlashResult AtapiFlashMtk5(SFlashContext& context, EDriveIndex drive)
     bar.SetPosition(0);
     EnterPhase(context, EFlashPhase::Writing);
     BYTE block[12] = {WriteBuffer};
+    std::uint32_t place = 0;
     for (const std::uint32_t bank : {1u, 0u}) {
+        EnterBank(context, place++, 2);
         block[1] = DownloadWithOffsets;
         block[3] = static_cast<BYTE>(bank);
         block[7] = static_cast<BYTE>(PieceBytes >> 8);

@@ -42,6 +42,7 @@ TFlashResult AtapiFlashMtk6(SFlashContext& context, EDriveIndex drive)
     // past the image end.
     std::vector<std::uint8_t> scratch;
     for (std::uint32_t i = 0; i < banks; ++i) {
+        EnterBank(context, i, static_cast<std::uint32_t>(banks));
         for (std::uint32_t half = 0; half < 2; ++half) {
             const std::uint32_t offset = half * HalfBankBytes;
             SetMtkBank(block, i, offset);

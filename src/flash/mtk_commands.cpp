@@ -79,6 +79,7 @@ TFlashResult MtkWritePhase(SFlashContext& context, EDriveIndex drive, BYTE block
     if (BankSizeLayout(context)) {
         const std::vector<std::uint32_t>& sizes = context.Firmware.CurrentFirmware.BankSizes;
         for (std::uint32_t i = 0; i < sizes.size(); ++i) {
+            EnterBank(context, i, static_cast<std::uint32_t>(sizes.size()));
             const std::size_t start = std::size_t{i} * MtkBankBytes;
             image[start + sizes[i]] = 0;  // the pad byte of an odd length
             const std::uint32_t count = EvenCount(sizes[i]);
@@ -91,6 +92,7 @@ TFlashResult MtkWritePhase(SFlashContext& context, EDriveIndex drive, BYTE block
     }
     const std::uint64_t strides = StrideCount(image.size());
     for (std::uint32_t i = 0; i < strides; ++i) {
+        EnterBank(context, i, static_cast<std::uint32_t>(strides));
         const std::size_t start = std::size_t{i} * MtkBankBytes;
         const std::uint32_t remaining = static_cast<std::uint32_t>(std::min<std::size_t>(image.size() - start, MtkLongestBank));
         const std::uint32_t count = EvenCount(remaining);

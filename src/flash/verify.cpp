@@ -19,7 +19,7 @@ constexpr std::uint32_t BankBytes = 65536;
 
 bool VerifyError(SFlashContext& c)
 {
-    c.Application.MessageBox(std::string(DefaultErrorMessages[ErrFlashVerify]), "Error", ui::MB_OK, true);
+    c.Application.MessageBox(std::string(DefaultErrorMessages[ErrFlashVerify]), "Error", ui::MB_OK | ui::MB_ICONERROR, true);
     return false;
 }
 
@@ -51,7 +51,9 @@ bool VerifyByReadBack(SFlashContext& c, EDriveIndex drive)
     const std::uint8_t* image = f.FirmwareData.data();
     const std::size_t compared = std::min<std::size_t>(length, f.FirmwareData.size());
     if (compared < length) return VerifyError(c);  // an image shorter than its length cannot be flashed whole
+    const auto banks = static_cast<std::uint32_t>((compared + BankBytes - 1) / BankBytes);
     for (std::size_t i = 0; i < compared; ++i) {
+        if (i % BankBytes == 0) EnterBank(c, static_cast<std::uint32_t>(i / BankBytes), banks);
         PumpWindowMessages(c);
         if (bar.Position() == bar.Max) bar.SetPosition(0);
         if ((i + 1) % ReadRomPieceBytes == 0) bar.SetPosition(bar.Position() + static_cast<int>(ReadRomPieceBytes));
@@ -81,6 +83,7 @@ bool ReadRomData(SFlashContext& c, EDriveIndex drive, std::uint8_t* destination)
     ui::TProgressBar& bar = c.ProgressBar1;
     const std::uint32_t banks = (total + BankBytes - 1) / BankBytes;
     for (std::uint32_t b = 0; b < banks; ++b) {
+        EnterBank(c, b, banks);
         const std::uint32_t size = std::min(total - b * BankBytes, BankBytes);
         for (std::uint32_t offset = 0; offset < size; offset += ReadRomPieceBytes) {
             PumpWindowMessages(c);

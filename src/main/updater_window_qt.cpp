@@ -2,18 +2,24 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 
 #include <cstdio>
 #include <optional>
 #include <string>
 
 #include "main/display_check.h"
+#include "app/window_end_request.h"
 #include "main/updater_window.h"
 #include "drive/atapi_transport.h"
 #include "ui/qt/qt_application.h"
 #include "ui/qt/qt_form_window.h"
 
 namespace yfs {
+
+namespace {
+constexpr int EndRequestCheckMs = 50;
+}  // namespace
 
 int RunUpdaterWindow(int argc, char** argv, const TCreateUpdaterForm& createForm)
 {
@@ -48,6 +54,13 @@ int RunUpdaterWindow(int argc, char** argv, const TCreateUpdaterForm& createForm
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         window.move(screen->availableGeometry().center() - window.rect().center());
     window.show();
+    // A request to end the program is heard between two drive commands during a run, and in the
+    // window's loop otherwise.
+    TWindowEndRequest endRequest(form);
+    application.Pumped = [&endRequest] { endRequest.Check(); };
+    QTimer endRequests;
+    QObject::connect(&endRequests, &QTimer::timeout, &endRequests, [&endRequest] { endRequest.Check(); });
+    endRequests.start(EndRequestCheckMs);
     return qt.exec();
 }
 

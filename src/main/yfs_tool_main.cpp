@@ -3,6 +3,8 @@
 #include <CLI/CLI.hpp>
 #include <string>
 
+#include <cstdio>
+
 #include "config/release_version.h"
 #include "main/tool/commands.h"
 #include "platform/file_names.h"
@@ -22,6 +24,11 @@ int main(int argc, char** argv)
     yfs::tool::AddMakeImageCommand(app, exitCode);
     yfs::tool::AddDrivesCommand(app, exitCode);
     yfs::tool::AddHistoryCommand(app, exitCode);
+    // Nothing asked: the usage, and the exit status of a usage error.
+    if (argc <= 1) {
+        std::fputs(app.help().c_str(), stderr);
+        return 2;
+    }
     // File names on the command line in any language.
     yfs::platform::TUtf8Arguments arguments(argc, argv);
     CLI11_PARSE(app, arguments.Count(), arguments.Values());

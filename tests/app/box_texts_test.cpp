@@ -78,7 +78,7 @@ TEST_F(BoxTexts, ContainerWithoutBanksIsRefusedByLength)
     ASSERT_EQ(app_.Boxes.size(), 1u);
     EXPECT_EQ(app_.Boxes[0].Text, "GetYFSLength");
     EXPECT_EQ(app_.Boxes[0].Caption, "Error");
-    EXPECT_EQ(app_.Boxes[0].Flags, ui::MB_OK);
+    EXPECT_EQ(app_.Boxes[0].Flags, ui::MB_OK | ui::MB_ICONERROR);
     EXPECT_FALSE(form.BitBtn2.Enabled());
 }
 

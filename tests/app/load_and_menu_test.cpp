@@ -70,28 +70,43 @@ TEST_F(LoadAndMenu, LoadFailuresShowTheirTextAndLeaveStartDisabled)
     damaged[0x20] ^= 1;
     auto truncated = test::IdentityContainer();
     truncated.resize(truncated.size() - 1);
+    fs::create_directory(dir_ / "folder.yfs");
     struct Case {
         std::string Path;
         std::string Box;
+        std::string Cause;  // what the log adds in plain words; none for the checks' own texts
     };
+    const std::string whole = std::to_string(truncated.size() + 1);
     const Case cases[] = {
-        {(dir_ / "missing.yfs").string(), "Error: GetFileLength"},
-        {File("empty.yfs", {}), "Error: GetFileLength"},
-        {File("junk.yfs", std::vector<std::uint8_t>(100, 'j')), "Error: GetYFSLength"},
-        {File("short.cvt", test::CvtFile(0)), "Error: GetYFSLength"},
-        {File("tiny.cvt", {'P', 'h', 'i', 'l', 'i', 'p', 's'}), "Error: GetYFSLength"},
-        {File("cut.yfs", truncated), "Error: No YFS inside !"},
-        {File("damaged.yfs", damaged), "Error: Check sum error!"},
+        {(dir_ / "missing.yfs").string(), "Error: GetFileLength", "the file does not exist"},
+        {File("empty.yfs", {}), "Error: GetFileLength", "the file is empty"},
+        {(dir_ / "folder.yfs").string(), "Error: GetFileLength", "it is a folder"},
+        {File("junk.yfs", std::vector<std::uint8_t>(100, 'j')), "Error: GetYFSLength",
+         "no \"YOVA FILE SYSTEM\" magic with its zero byte at offset 0"},
+        {File("short.cvt", test::CvtFile(0)), "Error: GetYFSLength", "the CVT file holds no firmware data"},
+        {File("tiny.cvt", {'P', 'h', 'i', 'l', 'i', 'p', 's'}), "Error: GetYFSLength",
+         "the CVT file holds no firmware data"},
+        {File("cut.yfs", truncated), "Error: No YFS inside !",
+         "it is cut short at byte " + std::to_string(truncated.size()) + " of " + whole},
+        {File("damaged.yfs", damaged), "Error: Check sum error!", ""},
         {File("other.yfs", test::IdentityContainer({.Model = "YOVA    CD-RW YC-5232   "})),
-         "Error: The drive and firmware file don't match!!"},
+         "Error: The drive and firmware file don't match!!", ""},
     };
     const auto good = File("good.yfs", test::IdentityContainer());
     for (const auto& c : cases) {
         ASSERT_EQ(Load(form, good), "");
         ASSERT_TRUE(form.BitBtn2.Enabled());
         const std::vector<std::string> selector = form.SelDevice.Items();
+        const std::size_t lines = form.ListBox1.Items().size();
         EXPECT_EQ(Load(form, c.Path), c.Box) << c.Path;
         EXPECT_FALSE(form.BitBtn2.Enabled()) << c.Path;
+        EXPECT_EQ(form.LastLoadProblem, c.Cause) << c.Path;
+        if (c.Cause.empty()) {
+            EXPECT_EQ(form.ListBox1.Items().size(), lines) << c.Path;
+        } else {
+            ASSERT_EQ(form.ListBox1.Items().size(), lines + 1) << c.Path;
+            EXPECT_EQ(form.ListBox1.Items().back(), "The firmware file " + c.Path + " cannot be loaded: " + c.Cause + ".");
+        }
         // The selector is rebuilt only once drives fit: a failure leaves the lines it had.
         EXPECT_EQ(form.SelDevice.Items(), selector) << c.Path;
     }

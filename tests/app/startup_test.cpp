@@ -179,13 +179,39 @@ TEST_F(Startup, FileModeListsEveryDrive)
     EXPECT_FALSE(form.BitBtn2.Enabled());
 }
 
-TEST_F(Startup, FileModeWithoutDrives)
+// No drive at all is not a drive of another model: the boxes stay, and the log says which it is.
+struct SNoDrive {
+    const char* Name;
+    const char* Product;  // the one drive attached; none when null
+    bool UpdaterMode;
+    const char* Box;
+    std::vector<std::string> Log;
+    TMainForm::EDriveSearch Search;
+};
+
+class StartupWithoutAFittingDrive : public Startup, public ::testing::WithParamInterface<SNoDrive> {};
+
+TEST_P(StartupWithoutAFittingDrive, TheBoxStaysAndTheLogSaysWhetherThereIsADrive)
 {
+    const SNoDrive& c = GetParam();
+    if (c.Product != nullptr) AddDrive(c.Product).VendorHardwareId = "A3";
     StartTransport();
-    TMainForm& form = Create();
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Error: No Drive found !"});
-    EXPECT_TRUE(form.ListBox1.Items().empty());
+    Payload.Fill(EPayloadBuffer::Yfs1, IdentityContainer());
+    TMainForm& form = c.UpdaterMode ? Create(Updater + "[Other settings]\r\nModelName=1\r\n") : Create();
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{std::string("Error: ") + c.Box});
+    EXPECT_EQ(form.ListBox1.Items(), c.Log);
+    EXPECT_EQ(form.LastDriveSearch, c.Search);
+    EXPECT_FALSE(form.BitBtn2.Enabled());
 }
+
+const std::string Mismatch = "The drive and firmware file don't match!!";
+INSTANTIATE_TEST_SUITE_P(
+    Table, StartupWithoutAFittingDrive,
+    ::testing::Values(
+        SNoDrive{"UpdaterNoDrive", nullptr, true, Mismatch.c_str(), {NoCdDriveText}, TMainForm::EDriveSearch::NoDrive},
+        SNoDrive{"UpdaterAnotherModel", "CD-ROM YC-48", true, Mismatch.c_str(), {}, TMainForm::EDriveSearch::NoneFits},
+        SNoDrive{"FileModeNoDrive", nullptr, false, "No Drive found !", {NoCdDriveText}, TMainForm::EDriveSearch::NoDrive}),
+    [](const ::testing::TestParamInfo<SNoDrive>& row) { return std::string(row.param.Name); });
 
 TEST_F(Startup, ReservedBlocksAreClearedBeforeTheChecksum)
 {

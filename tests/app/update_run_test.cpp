@@ -295,6 +295,7 @@ struct SWayOut {
     std::vector<std::string> Asked;
     TMainForm::EUpdateOutcome Outcome;
     bool Flashed;
+    std::string LastLine;  // the line the log ends with: how the run ended and what to do
 };
 
 class UpdateRunWayOut : public UpdateRun, public ::testing::WithParamInterface<SWayOut> {};
@@ -314,22 +315,43 @@ TEST_P(UpdateRunWayOut, EndsUnlockedWithoutCompletionOrRestart)
     EXPECT_EQ(Writes > 0, c.Flashed);
     EXPECT_EQ(Restarter.Restarts, 0);
     EXPECT_EQ(std::count(Logged.begin(), Logged.end(), "All Complete!"), 0);
+    ASSERT_FALSE(form.ListBox1.Items().empty());
+    EXPECT_EQ(form.ListBox1.Items().back(), c.LastLine);
+    EXPECT_EQ(form.ListBox1.ItemIndex(), static_cast<int>(form.ListBox1.Items().size()) - 1) << "selected: in view";
+    // A failure is shown as the other errors are: titled "Error", with the error icon.
+    for (const SAsked& a : Asked) {
+        if ((a.Flags & 0x0F) != ui::MB_OK) continue;
+        EXPECT_EQ(a.Caption, "Error") << a.Text;
+        EXPECT_EQ(a.Flags, static_cast<unsigned>(ui::MB_OK | ui::MB_ICONERROR)) << a.Text;
+        EXPECT_TRUE(a.Owned) << a.Text;
+    }
     if (c.CancelDisc) {
-        EXPECT_TRUE(form.ListBox1.Items().empty());  // the log is cleared
-        EXPECT_TRUE(drive.TrayOpen);                 // and the tray left open
+        EXPECT_EQ(form.ListBox1.Items().size(), 1u);  // the log is cleared, then says why
+        EXPECT_TRUE(drive.TrayOpen);                  // and the tray left open
     }
     ExpectUnlocked(form);
 }
 
 using E = TMainForm::EUpdateOutcome;
+const std::string NotSupportedLine =
+    "Nothing was written to the drive: this updater has no flash procedure for the firmware's flash type.";
 INSTANTIATE_TEST_SUITE_P(
     Table, UpdateRunWayOut,
-    ::testing::Values(SWayOut{"TypeZero", 0, false, false, false, {"Atapi Flash not support!"}, E::NotSupported, false},
+    ::testing::Values(SWayOut{"TypeZero", 0, false, false, false, {"Atapi Flash not support!"}, E::NotSupported, false,
+                              NotSupportedLine},
                       SWayOut{"TypeAboveSeven", 9, false, false, false, {"Atapi Flash not support!"}, E::NotSupported,
-                              false},
-                      SWayOut{"RefusedWrite", 4, true, false, false, {"Flash failed !"}, E::FlashFailed, true},
-                      SWayOut{"Verification", 4, false, true, false, {"Flash Verify Error!"}, E::VerifyFailed, true},
-                      SWayOut{"DiscQuestionCancelled", 4, false, false, true, {DiscQuestion}, E::Cancelled, false}),
+                              false, NotSupportedLine},
+                      SWayOut{"RefusedWrite", 4, true, false, false, {"Flash failed !"}, E::FlashFailed, true,
+                              "The update failed while writing: the drive still reports 1.07. Do not switch the "
+                              "computer off; press Start to try again."},
+                      // This drive takes every write and keeps its revision: it holds no flash.
+                      SWayOut{"Verification", 4, false, true, false, {"Flash Verify Error!"}, E::VerifyFailed, true,
+                              "The flash does not hold the firmware (verification failed), though the drive still "
+                              "reports 1.07. The drive may not work until it is flashed again: press Start to try "
+                              "again."},
+                      SWayOut{"DiscQuestionCancelled", 4, false, false, true, {DiscQuestion}, E::Cancelled, false,
+                              "Nothing was written to the drive: the update was cancelled. Press Start to begin "
+                              "again."}),
     [](const ::testing::TestParamInfo<SWayOut>& row) { return std::string(row.param.Name); });
 
 // Firmware the family's commands cannot carry is refused before the first drive command: the
@@ -350,8 +372,10 @@ TEST_F(UpdateRun, AFamilysRefusalComesBeforeTheTray)
     Start(form);
     ASSERT_EQ(Asked.size(), 1u);
     EXPECT_EQ(Asked[0].Text, "Bank 1 is longer than 65534 bytes!");
-    EXPECT_TRUE(Asked[0].Simple);
-    EXPECT_TRUE(Logged.empty());
+    EXPECT_EQ(Asked[0].Caption, "Error");
+    EXPECT_EQ(Asked[0].Flags, static_cast<unsigned>(ui::MB_OK | ui::MB_ICONERROR));
+    EXPECT_EQ(Logged, std::vector<std::string>{"Nothing was written to the drive: the firmware was refused before the "
+                                               "flash (Bank 1 is longer than 65534 bytes!)."});
     EXPECT_FALSE(confirmed);
     EXPECT_EQ(drive.TotalCommands(), commandsBefore);
     EXPECT_EQ(form.LastRun.Outcome, TMainForm::EUpdateOutcome::Refused);
@@ -374,6 +398,63 @@ TEST_F(UpdateRun, AFamilysRefusalComesBeforeTheTray)
     EXPECT_EQ(Writes, 0);
     EXPECT_EQ(form.LastRun.Outcome, TMainForm::EUpdateOutcome::Cancelled);
     ExpectUnlocked(form);
+}
+
+// Start on a drive that already reports the firmware's revision, or a newer one, asks first, No
+// being the default; a drive with an older revision, or one whose revision cannot be ordered
+// against the firmware's, is flashed without the question (the log says when it cannot tell).
+TEST_F(UpdateRun, AReflashOrADowngradeIsAskedAbout)
+{
+    struct Case {
+        const char* DriveRevision;
+        int Answer;
+        std::string Question;  // none when not asked
+        bool Flashed;
+        std::string Note;      // the log line when the order cannot be told
+    };
+    const std::string note = "Cannot tell whether this firmware's revision \"1.08\" is newer than the drive's \"1.0A\"; "
+                             "it is flashed without asking.";
+    const Case cases[] = {
+        {"1.08", ui::IDNO, "The drive already reports 1.08. Flash 1.08 again?", false, ""},
+        {"1.08", ui::IDYES, "The drive already reports 1.08. Flash 1.08 again?", true, ""},
+        {"1.09", ui::IDNO, "The drive reports 1.09, newer than this firmware's 1.08. Flash the older firmware?", false, ""},
+        {"2.00", ui::IDYES, "The drive reports 2.00, newer than this firmware's 1.08. Flash the older firmware?", true, ""},
+        {"1.07", ui::IDNO, "", true, ""},
+        {"1.0A", ui::IDNO, "", true, note},
+    };
+    sim::TSimDrive& drive = MakerDrive();  // its flash changes nothing: it reports what it is given
+    drive.DiscInTray = false;
+    TMainForm& form = Open();
+    drive.FirmwareChecksum = form.ImageCheckSum;
+    ASSERT_EQ(form.FirmwareRevision(), "1.08");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.DriveRevision) + (c.Answer == ui::IDYES ? " yes" : " no"));
+        drive.Revision = c.DriveRevision;
+        Asked.clear();
+        Writes = 0;
+        const int trayCommands = drive.CommandCount(0x1B);
+        app_.Answer = [&c](const ui::SShownBox& box) -> int {
+            if (box.Text == Restart) return ui::IDNO;
+            return (box.Flags & 0x0F) == ui::MB_YESNO ? c.Answer : static_cast<int>(ui::IDOK);
+        };
+        Start(form);
+        std::vector<std::string> expected;
+        if (!c.Question.empty()) expected.push_back(c.Question);
+        if (c.Flashed) expected.push_back(Restart);
+        EXPECT_EQ(AskedTexts(), expected);
+        if (!c.Question.empty()) {
+            EXPECT_EQ(Asked[0].Caption, "Check");
+            EXPECT_EQ(Asked[0].Flags, static_cast<unsigned>(ui::MB_YESNO | ui::MB_ICONWARNING | ui::MB_DEFBUTTON2));
+            EXPECT_FALSE(Asked[0].Owned);
+        }
+        EXPECT_EQ(Writes > 0, c.Flashed);
+        EXPECT_EQ(form.LastRun.Outcome, c.Flashed ? E::Complete : E::Cancelled);
+        if (!c.Flashed) {
+            EXPECT_EQ(drive.CommandCount(0x1B), trayCommands) << "the tray moved before the answer";
+        }
+        EXPECT_EQ(std::count(Logged.begin(), Logged.end(), c.Note), c.Note.empty() ? 0 : 1);
+        ExpectUnlocked(form);
+    }
 }
 
 TEST_F(UpdateRun, NoMatchedDriveEndsAtOnce)

@@ -162,25 +162,31 @@ TEST_F(FileUtils, RegularFileIsReadThroughOneDescriptorAndNothingElseIs)
         std::string Path;
         std::uint64_t Max;
         EReadFileFailure Failure;
+        std::string Reason;  // in plain words, for the user
     };
     const SCase cases[] = {
-        {Path("missing"), 100, EReadFileFailure::Length},
-        {Path("fifo"), 100, EReadFileFailure::Length},  // refused at once: nothing waits for a writer
-        {dir_.string(), 100, EReadFileFailure::Length},
-        {Path("empty"), 100, EReadFileFailure::Length},
-        {Path("five"), 4, EReadFileFailure::Length},
-        {Path("five"), 5, EReadFileFailure::None},
+        {Path("missing"), 100, EReadFileFailure::Length, "the file does not exist"},
+        // refused at once: nothing waits for a writer
+        {Path("fifo"), 100, EReadFileFailure::Length, "it is not a regular file (a device or a FIFO)"},
+        {dir_.string(), 100, EReadFileFailure::Length, "it is a folder"},
+        {Path("empty"), 100, EReadFileFailure::Length, "the file is empty"},
+        {Path("five"), 4, EReadFileFailure::Length, "the file is larger than 4 bytes"},
+        {Path("five/x"), 4, EReadFileFailure::Length, "the file cannot be read: Not a directory"},
+        {Path("five"), 5, EReadFileFailure::None, ""},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.Path);
         const SReadFileResult read = ReadRegularFile(c.Path, c.Max);
         EXPECT_EQ(read.Failure, c.Failure);
+        EXPECT_EQ(read.Reason, c.Reason);
         EXPECT_EQ(read.Bytes.size(), c.Failure == EReadFileFailure::None ? 5u : 0u);
     }
     EXPECT_EQ(ReadRegularFile(Path("five"), 5).Bytes, (std::vector<std::uint8_t>{'1', '2', '3', '4', '5'}));
     // A file whose size says more than it holds (the kernel's own files) is a short read.
     if (std::filesystem::exists("/sys/kernel/mm/transparent_hugepage/enabled")) {
-        EXPECT_EQ(ReadRegularFile("/sys/kernel/mm/transparent_hugepage/enabled", 1 << 20).Failure, EReadFileFailure::Read);
+        const SReadFileResult shortRead = ReadRegularFile("/sys/kernel/mm/transparent_hugepage/enabled", 1 << 20);
+        EXPECT_EQ(shortRead.Failure, EReadFileFailure::Read);
+        EXPECT_TRUE(shortRead.Reason.starts_with("the file ended at byte ")) << shortRead.Reason;
     }
 }
 

@@ -4,6 +4,11 @@
 
 #include "flash/sim_flash_rig.h"
 
+#include <array>
+#include <map>
+#include <utility>
+#include <vector>
+
 namespace yfs::test {
 namespace {
 
@@ -36,6 +41,34 @@ TEST(FlashLifecycleTest, EveryFamilyFlashesItsOwnDriveFromTheOldFirmwareToTheNew
         EXPECT_EQ(GetFirmwareVersion(NewFirmware(), family.Type), NewRevision(family));
         EXPECT_EQ(rig.Drive->FirmwareStarts, 1);
         EXPECT_TRUE(rig.Verify());
+    }
+}
+
+// Each stage names the banks it comes to, in order, for a front end that shows "bank 2/2": the
+// image's two banks as each family writes them (MTK5 sends bank 1 first: its first place), and as
+// the verification reads them back and compares them.
+TEST(FlashLifecycleTest, EveryFamilyNamesTheBanksEachStageComesTo)
+{
+    using TBanks = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
+    const TBanks both = {{0, 2}, {1, 2}};
+    for (const SFlashFamily& family : FlashFamilies()) {
+        SCOPED_TRACE(family.Name);
+        TFlashRig rig(family, family.SimType);
+        rig.Drive->CapabilityItems = std::array<bool, 13>{};  // no checksum page: the flash is read back
+        std::map<EFlashPhase, TBanks> banks;
+        EFlashPhase stage = EFlashPhase::Writing;
+        rig.Context.PhaseChanged = [&stage](EFlashPhase phase) { stage = phase; };
+        rig.Context.BankChanged = [&](std::uint32_t place, std::uint32_t count) {
+            TBanks& seen = banks[stage];
+            if (seen.empty() || seen.back() != std::pair(place, count)) seen.emplace_back(place, count);
+        };
+        ASSERT_EQ(rig.Flash(), std::nullopt);
+        rig.Sim.Clock.Advance(rig.Drive->BusyMs);
+        ASSERT_TRUE(rig.Verify());
+        EXPECT_EQ(banks[EFlashPhase::Writing], both);
+        EXPECT_EQ(banks.count(EFlashPhase::Waiting), 0u) << "waiting is for the whole flash";
+        EXPECT_EQ(banks[EFlashPhase::ReadingBack], both);
+        EXPECT_EQ(banks[EFlashPhase::Comparing], both);
     }
 }
 

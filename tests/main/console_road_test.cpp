@@ -343,9 +343,10 @@ TEST_P(ConsoleRoadFamily, FlashesTheDriveAndAFailedWriteEndsInItsFailureText)
         << failed.Err;
     EXPECT_TRUE(failed.Err.ends_with(") failed: CHECK CONDITION, sense MEDIUM ERROR (3), 0C/00 WRITE ERROR\n"))
         << failed.Err;
-    EXPECT_TRUE(Has(failed.Out, "\nbox: yfs-updater: " + FailureText(family) + "\n")) << failed.Out;
+    EXPECT_TRUE(Has(failed.Out, "\nbox: Error: " + FailureText(family) + "\n")) << failed.Out;
     EXPECT_TRUE(failed.Out.ends_with("\noutcome: flash failed\n")) << failed.Out;
     EXPECT_FALSE(Has(failed.Out, "All Complete!")) << failed.Out;
+    EXPECT_FALSE(Has(failed.Out, "press Start")) << "the window's closing line is the window's";
     // Nothing was committed: the flash file is not even written, and the old firmware starts.
     EXPECT_FALSE(fs::exists(FlashFile(0)));
     EXPECT_EQ(Revisions(), std::vector<std::string>{"1.07"});
@@ -711,6 +712,7 @@ TEST_F(ConsoleRoad, ADriveTheUserMayNotOpenIsNamedWithItsNodeAndGroup)
     const SProcessResult json = run({(app_ / "yfs-updater").string(), "--console", "-y", "--json"});
     EXPECT_EQ(json.ExitCode, 1) << json.Err;
     EXPECT_TRUE(Has(json.Err, "\nbox: Error: " + why + "\n")) << json.Err;
+    EXPECT_TRUE(Has(json.Err, "\nlog: " + why + "\n")) << "the log says it too: " << json.Err;
     EXPECT_TRUE(Has(json.Err, "\nyfs-updater --console: nothing to flash: " + why + "\n")) << json.Err;
     const nlohmann::json summary = nlohmann::json::parse(json.Out, nullptr, false);
     ASSERT_TRUE(summary.is_object()) << json.Out;
@@ -742,13 +744,18 @@ TEST_F(ConsoleRoad, TransportMessageStaysOffTheJsonSummary)
     const SProcessResult run = Console({"-y", "--json"});
     EXPECT_EQ(run.ExitCode, 3) << run.Out << run.Err;
     EXPECT_TRUE(run.Err.starts_with("No CD-ROM Drive detected\n")) << run.Err;
+    // No drive is no mismatch: the box stays, the log and the failure line say what is missing.
+    const std::string noDrive =
+        "No CD or DVD drive was found. Connect the drive and switch it on, then start this updater again.";
     EXPECT_TRUE(Has(run.Err, "\nbox: Error: The drive and firmware file don't match!!\n")) << run.Err;
+    EXPECT_TRUE(Has(run.Err, "\nlog: " + noDrive + "\n")) << run.Err;
+    EXPECT_TRUE(Has(run.Err, "\nyfs-updater --console: nothing to flash: " + noDrive + "\n")) << run.Err;
     ASSERT_TRUE(run.Out.starts_with("{")) << run.Out;
     EXPECT_EQ(run.Out.find('\n'), run.Out.size() - 1) << run.Out;
     const nlohmann::json summary = nlohmann::json::parse(run.Out, nullptr, false);
     ASSERT_TRUE(summary.is_object()) << run.Out;
     EXPECT_EQ(summary.value("outcome", ""), "no fitting drive");
-    EXPECT_EQ(summary.value("failure", nlohmann::json()), "The drive and firmware file don't match!!");
+    EXPECT_EQ(summary.value("failure", nlohmann::json()), noDrive);
 
     const SProcessResult plain = Console({"-y"});
     EXPECT_EQ(plain.ExitCode, 3);

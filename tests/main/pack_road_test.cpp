@@ -9,6 +9,7 @@
 #include <string>
 
 #include "config/default_parameters.h"
+#include "support/firmware_fixtures.h"
 #include "support/run_process.h"
 #include "support/temp_directory.h"
 
@@ -112,6 +113,60 @@ TEST_F(PackRoad, BadInputFailsCleanlyAndLeavesNoOutput)
     }
     // Nothing but the inputs is left in the directory: no temporary files.
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator{}), 3);
+}
+
+// A firmware file that `info` rejects is not packed, with the same reason: inside the updater's
+// buffer, whose rest is zeros, a container cut short still parses, and its users would see only
+// "Check sum error!".
+TEST_F(PackRoad, AFirmwareFileInfoRejectsIsNotPackedAndTheReasonIsInfos)
+{
+    SContainerRecipe recipe;
+    recipe.ScrambleMode = 2;
+    recipe.AtapiFlashType = 4;
+    recipe.Banks = SplitIntoBanks(test::FlashingImage("1.08", 1, 0x100000), 0x10000);
+    const std::vector<std::uint8_t> container = BuildContainer(recipe).Bytes;
+    ASSERT_GT(container.size(), 500000u);
+    auto write = [this](const std::string& name, const std::vector<std::uint8_t>& bytes, std::size_t length) {
+        return Write(name, std::string(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(length)));
+    };
+    const std::vector<std::uint8_t> cvt = test::CvtFile(4);
+    struct Case {
+        const char* Option;
+        std::string File;
+        std::string Reason;  // a part of what info says
+    };
+    const Case cases[] = {
+        {"--yfs1", write("cut.yfs", container, 500000), "reaches past the end of the buffer (0x7A120 bytes)"},
+        {"--yfs3", write("header.yfs", container, 0x30), "the YFS3 header ends before 0x38"},
+        {"--cvt", write("cut.cvt", cvt, 30), "below the 40 bytes"},
+    };
+    const auto out = Path("out");
+    for (const Case& c : cases) {
+        const auto info = RunProcess({YFS_TOOL_PATH, "info", c.File});
+        ASSERT_NE(info.ExitCode, 0) << c.File;
+        ASSERT_NE(info.Err.find(c.Reason), std::string::npos) << info.Err;
+        const std::string infoPrefix = "yfs-tool info: ";
+        ASSERT_EQ(info.Err.rfind(infoPrefix, 0), 0u) << info.Err;
+
+        const auto pack = RunProcess({YFS_TOOL_PATH, "pack", YFS_UPDATER_PATH, "-o", out, c.Option, c.File});
+        EXPECT_EQ(pack.ExitCode, 1) << c.File;
+        EXPECT_EQ(pack.Err, "yfs-tool pack: " + info.Err.substr(infoPrefix.size())) << c.File;
+        EXPECT_FALSE(fs::exists(out)) << c.File;
+    }
+    // The whole container is packed.
+    const auto pack =
+        RunProcess({YFS_TOOL_PATH, "pack", YFS_UPDATER_PATH, "-o", out, "--yfs1", write("whole.yfs", container, container.size())});
+    EXPECT_EQ(pack.ExitCode, 0) << pack.Err;
+}
+
+// Nothing asked of the tool: its usage, and the exit status of a usage error.
+TEST_F(PackRoad, TheBareToolPrintsItsUsage)
+{
+    const auto bare = RunProcess({YFS_TOOL_PATH});
+    EXPECT_EQ(bare.ExitCode, 2);
+    EXPECT_EQ(bare.Out, "");
+    for (const char* part : {"Usage: yfs-tool", "pack", "info", "drives"})
+        EXPECT_NE(bare.Err.find(part), std::string::npos) << part << "\n" << bare.Err;
 }
 
 TEST_F(PackRoad, DefaultsCommandWritesTheBuiltInFile)

@@ -15,11 +15,14 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QTimer>
+#include <QScreen>
+#include <QGuiApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyle>
 #include <QLocalServer>
 #include <QMessageBox>
 #include <QToolButton>
@@ -36,7 +39,10 @@
 #include <thread>
 #include <utility>
 
+#include "app/window_end_request.h"
+#include "drive/drive_wait.h"
 #include "support/firmware_fixtures.h"
+#include "sim/flash/sim_flash_memory.h"
 #include "support/counting_restarter.h"
 #include "support/form_fixture.h"
 #include "support/hanging_pass_through.h"
@@ -267,6 +273,36 @@ TEST_F(QtWindow, StatusBarShowsTheSelectedDrive)
 
     form.ProgressBar1.SetPosition(32768);
     EXPECT_EQ(static_cast<QProgressBar*>(window.WidgetOf(form.ProgressBar1))->value(), 32768);
+}
+
+// A log line wider than the list, as the notice of a drive that stays busy: the window is locked
+// then and cannot be scrolled sideways, so the line is shown whole, broken into rows that fit,
+// every word in its order, and scrolled into view.
+TEST_F(QtWindow, ALongLogLineIsShownWholeInRowsThatFit)
+{
+    TMainForm& form = Create();
+    ui::TQtFormWindow& window = Show();
+    auto* list = static_cast<QListWidget*>(window.WidgetOf(form.ListBox1));
+    const int before = list->count();
+    form.SetEnabled(false);
+    form.AddLogLine("Updating");
+    form.AddLogLine(StillBusyText(5));
+    QApplication::processEvents();
+    Grab("long-log-line");
+    ASSERT_EQ(list->count(), before + 2) << "one item a line of the log";
+
+    const QListWidgetItem* item = list->item(list->count() - 1);
+    const QStringList rows = item->text().split('\n');
+    EXPECT_GT(rows.size(), 2);
+    EXPECT_EQ(rows.join(' ').toStdString(), StillBusyText(5));
+    const int margin = list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
+    for (const QString& row : rows)
+        EXPECT_LE(list->fontMetrics().horizontalAdvance(row), list->viewport()->width() - 2 * margin) << row.toStdString();
+    const QRect shown = list->visualItemRect(item);
+    EXPECT_EQ(shown.height(), form.ListBox1.ItemHeight * rows.size()) << "every row has its height";
+    EXPECT_TRUE(list->viewport()->rect().contains(shown)) << "the whole line is in view";
+    EXPECT_EQ(list->item(list->count() - 2)->text(), "Updating") << "a short line stays one row";
+    EXPECT_EQ(list->item(list->count() - 2)->sizeHint().height(), form.ListBox1.ItemHeight);
 }
 
 // What a message box showed, and the button the user pressed.
@@ -715,6 +751,206 @@ TEST_F(QtWindow, AnExceptionEscapingTheRunUnlocksTheWindow)
                                         static_cast<const ui::TControl*>(&form.BitBtn2),
                                         static_cast<const ui::TControl*>(&form.BitBtn4)})
         EXPECT_TRUE(window.WidgetOf(*control)->isEnabled());
+}
+
+// An update run in the real window, as the user sees it, on a drive that really flashes (MTK3,
+// with its checksum page, holding 1.07) and the updater's own firmware (1.08), Verify ticked:
+// a fault is seeded, Start is clicked, every box is answered (No to a question) and what the
+// boxes and the log showed is read from the window.
+class QtWindowRun : public QtWindow {
+protected:
+    struct SBox {
+        QString Title, Text;
+        QMessageBox::Icon Icon = QMessageBox::NoIcon;
+    };
+
+    void SetUp() override
+    {
+        drive_ = &AddDrive();
+        sim::SFlashSetup setup;
+        setup.Size = 0x40000;
+        setup.Reserved = {{0x1FD00, 0x300}};
+        setup.InitImage = test::FlashingImage("1.07", 9, setup.Size);
+        ASSERT_EQ(drive_->SetUpFlash("4", setup), "");
+        drive_->BusyMs = 3000;
+        drive_->DiscInTray = false;
+        std::array<bool, 13> items{};
+        items[11] = true;
+        drive_->CapabilityItems = items;
+        StartTransport();
+        Payload.Fill(EPayloadBuffer::Yfs1, test::FlashingContainer(AtapiMtk3, test::FlashingImage("1.08", 3, 0x40000)));
+
+        application_.Title = "yfs-updater";
+        form_ = std::make_unique<TMainForm>(
+            application_,
+            [] {
+                return test::SettingsFromText("[Main]\r\nUpdater=1\r\n[Other settings]\r\nCheckSum=1\r\nHardwareID=1\r\n"
+                                              "ModelName=1\r\nVerify=1\r\n");
+            },
+            Payload.Source());
+        form_->FormCreate();
+        window_ = std::make_unique<ui::TQtFormWindow>(*form_);
+        application_.SetMainWindow(window_.get());
+        window_->show();
+        QApplication::processEvents();
+        ASSERT_TRUE(window_->WidgetOf(form_->BitBtn2)->isEnabled());
+
+        QObject::connect(&answerer_, &QTimer::timeout, &answerer_, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr) return;
+            Boxes.push_back({box->windowTitle(), box->text(), box->icon()});
+            if (const char* dir = std::getenv("YFS_SCREENSHOT_DIR")) {
+                const QString name = QString(dir) + "/" + shotName_ + "-box" + QString::number(Boxes.size());
+                box->grab().save(name + ".png");
+                // On a real display, the screen as the user sees it: the box with the title bar
+                // its window manager draws, once it has drawn it.
+                if (QGuiApplication::platformName() == "xcb") {
+                    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+                    while (std::chrono::steady_clock::now() < until) QApplication::processEvents(QEventLoop::AllEvents, 50);
+                    QGuiApplication::primaryScreen()->grabWindow(0).save(name + "-screen.png");
+                }
+            }
+            QAbstractButton* no = box->button(QMessageBox::No);
+            (no != nullptr ? no : box->buttons().front())->click();
+        });
+        answerer_.start(5);
+    }
+
+    void TearDown() override
+    {
+        answerer_.stop();
+        window_.reset();
+        form_.reset();
+    }
+
+    // Clicks Start; the window is read once the run is over.
+    void Start(const QString& shotName)
+    {
+        shotName_ = shotName;
+        static_cast<QPushButton*>(window_->WidgetOf(form_->BitBtn2))->click();
+        QApplication::processEvents();
+        Grab(shotName.toLatin1().constData());
+    }
+
+    QListWidget& Log() { return *static_cast<QListWidget*>(window_->WidgetOf(form_->ListBox1)); }
+    QStringList LogTexts()
+    {
+        QStringList texts;
+        for (int i = 0; i < Log().count(); ++i) texts << Log().item(i)->text();
+        return texts;
+    }
+
+    sim::TSimDrive* drive_ = nullptr;
+    ui::TQtApplication application_;
+    QTimer answerer_;
+    QString shotName_;
+    std::vector<SBox> Boxes;
+};
+
+// A failed write and a failed verification, as the user sees them: the failure in a box titled
+// "Error" with the error icon, as every error box of the window; no restart question; the
+// window unlocked, and its log ending in how the run ended, what the drive reports and what to
+// do, whole and in view.
+TEST_F(QtWindowRun, AFailedRunIsShownInAnErrorBox)
+{
+    struct Case {
+        const char* Name;
+        std::function<void(sim::TSimDrive&)> Seed;
+        QString Failure;
+        std::string LastLine;
+    };
+    const Case cases[] = {
+        {"failed-write",
+         [](sim::TSimDrive& drive) { drive.Faults.push_back({0x5A, 2, {0x03, 0x0C, 0x00}, false, 0xA0}); },
+         "Flash failed !",
+         "The update failed while writing: the drive still reports 1.07. Do not switch the computer off; press Start "
+         "to try again."},
+        {"failed-verification", [](sim::TSimDrive& drive) { drive.LyingWriteAddress = 0x10000; }, "Flash Verify Error!",
+         "The flash does not hold the firmware (verification failed), though the drive now reports 1.08. The drive "
+         "may not work until it is flashed again: press Start to try again."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Boxes.clear();
+        c.Seed(*drive_);
+        Start(c.Name);
+        drive_->Faults.clear();
+        drive_->LyingWriteAddress.reset();
+        ASSERT_EQ(Boxes.size(), 1u) << "no restart question after a failure";
+        EXPECT_EQ(Boxes[0].Title, "Error");
+        EXPECT_EQ(Boxes[0].Text, c.Failure);
+        EXPECT_EQ(Boxes[0].Icon, QMessageBox::Critical);
+        EXPECT_FALSE(LogTexts().contains("All Complete!"));
+        ASSERT_GT(Log().count(), 0);
+        const QListWidgetItem* last = Log().item(Log().count() - 1);
+        EXPECT_EQ(last->text().split('\n').join(' ').toStdString(), c.LastLine);
+        EXPECT_TRUE(Log().viewport()->rect().contains(Log().visualItemRect(last))) << "the whole line is in view";
+        EXPECT_TRUE(window_->isEnabled());
+        EXPECT_TRUE(window_->WidgetOf(form_->BitBtn2)->isEnabled());
+    }
+}
+
+// The notice of a drive that has been busy for five minutes without progress, while the window
+// is locked: the whole text is in view, in rows that fit the log.
+TEST_F(QtWindowRun, ADriveBusyForFiveMinutesIsSaidInFullWhileTheWindowIsLocked)
+{
+    drive_->BusyForever = true;
+    bool looked = false;
+    Sim.Clock.Schedule(6 * 60 * 1000, [this, &looked] {
+        looked = true;
+        QApplication::processEvents();
+        Grab("busy-5-minutes");
+        EXPECT_FALSE(window_->isEnabled()) << "the window is locked while the drive writes";
+        const QListWidgetItem* last = Log().item(Log().count() - 1);
+        ASSERT_NE(last, nullptr);
+        const QStringList rows = last->text().split('\n');
+        EXPECT_EQ(rows.join(' ').toStdString(), StillBusyText(5));
+        const int margin = Log().style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &Log()) + 1;
+        for (const QString& row : rows)
+            EXPECT_LE(Log().fontMetrics().horizontalAdvance(row), Log().viewport()->width() - 2 * margin)
+                << row.toStdString();
+        EXPECT_TRUE(Log().viewport()->rect().contains(Log().visualItemRect(last))) << "the whole notice is in view";
+        drive_->BusyForever = false;  // the drive finishes at last
+    });
+    Start("busy-run-end");
+    EXPECT_TRUE(looked);
+    EXPECT_TRUE(window_->isEnabled());
+}
+
+// A request to end the program (SIGTERM here) while the window flashes is heard at the run's next
+// pump, between two drive commands: the run is recorded in the update history as interrupted,
+// with the signal, and the program ends with the signal's status. Before the flash began nothing
+// is recorded.
+TEST_F(QtWindowRun, ARequestToEndTheProgramDuringTheFlashIsRecordedInTheHistory)
+{
+    test::TTempDirectory state;
+    const char* previous = std::getenv("XDG_STATE_HOME");
+    const std::string previousState = previous != nullptr ? previous : "";
+    test::SetEnvironment("XDG_STATE_HOME", state.Root().string());
+    std::vector<int> ended;
+    TWindowEndRequest endRequest(*form_, [&ended](int code) { ended.push_back(code); });
+    application_.Pumped = [&endRequest] { endRequest.Check(); };
+    // The drive delivers SIGTERM to the program as it receives the second write.
+    drive_->SignalsAt.push_back({sim::SFault{0x5A, 2, {}, false, 0xA0}, platform::ESignal::Terminate});
+    Start("ended-during-the-flash");
+    application_.Pumped = nullptr;
+
+    EXPECT_EQ(ended, std::vector<int>{143});
+    std::ifstream history(state.Root() / "yfs-updater" / "history.jsonl");
+    std::string first;
+    ASSERT_TRUE(std::getline(history, first)) << "no history";
+    EXPECT_NE(first.find("\"outcome\":\"interrupted during the flash\""), std::string::npos) << first;
+    EXPECT_NE(first.find("\"revisionBefore\":\"1.07\""), std::string::npos) << first;
+
+    // Asked to end before the flash: nothing to record, the program just ends.
+    ended.clear();
+    platform::RaiseSignal(platform::ESignal::HangUp);
+    endRequest.Check();
+    EXPECT_EQ(ended, std::vector<int>{129});
+    if (previous != nullptr)
+        test::SetEnvironment("XDG_STATE_HOME", previousState);
+    else
+        test::UnsetEnvironment("XDG_STATE_HOME");
 }
 
 TEST(QtFilters, DialogFiltersBecomeNameFilters)

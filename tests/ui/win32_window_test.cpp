@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "drive/drive_wait.h"
 #include "support/counting_restarter.h"
 #include "support/firmware_fixtures.h"
 #include "support/form_fixture.h"
@@ -416,6 +417,51 @@ TEST_F(Win32Window, ADisabledWindowCannotBeClosed)
     EXPECT_EQ(closed, 1);
     MSG quit;
     EXPECT_TRUE(PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "closing the window ends the loop";
+}
+
+// A log line wider than the list, as the notice of a drive that stays busy: the window is locked
+// then and cannot be scrolled sideways, so the line takes as many rows as it needs, each fitting
+// the list, every word in its order; its first row is selected and its last row in view.
+TEST_F(Win32Window, ALongLogLineIsShownWholeInRowsThatFit)
+{
+    TMainForm& form = Create();
+    Show();
+    const HWND log = Handle(form.ListBox1);
+    const LRESULT before = SendMessageA(log, LB_GETCOUNT, 0, 0);
+    form.SetEnabled(false);
+    form.AddLogLine("Updating");
+    form.AddLogLine(StillBusyText(5));
+    Pump();
+    const LRESULT count = SendMessageA(log, LB_GETCOUNT, 0, 0);
+    ASSERT_GT(count, before + 3) << "the notice takes several rows";
+    auto row = [log](LRESULT i) {
+        std::string text(static_cast<std::size_t>(SendMessageA(log, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0)), '\0');
+        SendMessageA(log, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text.data()));
+        return text;
+    };
+    EXPECT_EQ(row(before), "Updating") << "a short line stays one row";
+
+    RECT client;
+    GetClientRect(log, &client);
+    HDC dc = GetDC(log);
+    const HGDIOBJ oldFont = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(log, WM_GETFONT, 0, 0)));
+    std::string joined;
+    for (LRESULT i = before + 1; i < count; ++i) {
+        const std::string text = row(i);
+        SIZE size{};
+        GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
+        EXPECT_LE(size.cx, client.right - 4) << text;
+        joined += (joined.empty() ? "" : " ") + text;
+    }
+    SelectObject(dc, oldFont);
+    ReleaseDC(log, dc);
+    EXPECT_EQ(joined, StillBusyText(5));
+
+    EXPECT_EQ(SendMessageA(log, LB_GETCURSEL, 0, 0), before + 1) << "the line's first row is selected";
+    const LRESULT top = SendMessageA(log, LB_GETTOPINDEX, 0, 0);
+    const LRESULT shownRows = client.bottom / form.ListBox1.ItemHeight;
+    EXPECT_LE(top, before + 1) << "its first row is in view";
+    EXPECT_GE(top + shownRows, count) << "and its last";
 }
 
 TEST_F(Win32Window, ChoosingADriveShowsItInTheStatusBar)

@@ -86,18 +86,17 @@ expected() {  # MODEL
     echo "=== $name ($option): tray closed, tray=closed medium=present"
     echo "drive 0: QEMU    $product 2.5+ "
     echo "start: drive 0"
-    echo "progress: 0/65536"
     # The plan and its confirmation (-y). MTK6 firmware carries its revision in a second template,
     # which this image does not have.
     local revision=9.99 type="$name Type" verification="none (the settings do not ask for it)"
     [ "$name" = MTK6 ] && revision=""
     [ "$name" = CVT ] && type=CVT verification="none (a CVT image is not verified)"
-    printf '%s\n' "plan: drive 0: QEMU    $product" "plan: revision 2.5+ -> $revision" "plan: flash type: $type" \
+    printf '%s\n' "plan: drive 0: QEMU    $product" "plan: revision 2.5+ -> $revision (which of the two is newer cannot be told)" "plan: flash type: $type" \
       "plan: verification: $verification" \
       "confirm: Flash drive 0 (QEMU    $product) from 2.5+ to ${revision}? -> yes (-y)"
     if [ "$name" = CVT ]; then
       printf '%s\n' "log: Please wait for at least one minute!" "progress: 16384/65536" "progress: 32768/65536" \
-        "progress: 65536/65536 writing" "box: yfs-updater: Firmware update failure (05:20:00)" \
+        "progress: 65536/65536 writing" "box: Error: Firmware update failure (05:20:00)" \
         "revision: 2.5+ -> 2.5+" "outcome: flash failed" \
         "stderr: yfs-updater --console: Firmware update failure (05:20:00)" \
         "stderr: yfs-updater --console: $(failed_command "$1" "$name")" "exit: 1" "after: tray closed"
@@ -109,7 +108,7 @@ expected() {  # MODEL
     case $name in MTK | MTK2 | MTK4) echo "progress: 21845/65536" ;; esac
     case $name in MTK5) ;; *) printf '%s\n' "log: WARNING !!!" "log: Please wait for at least one minute!" "log: Flashing is processing..." ;; esac
     case $name in ALI) printf '%s\n' "progress: 16384/65536 writing" "log: Flash Bank: 0 Address: 3FFFh" ;; esac
-    printf '%s\n' "box: yfs-updater: Flash failed !" "revision: 2.5+ -> 2.5+" "outcome: flash failed" \
+    printf '%s\n' "box: Error: Flash failed !" "revision: 2.5+ -> 2.5+" "outcome: flash failed" \
       "stderr: yfs-updater --console: Flash failed !" \
       "stderr: yfs-updater --console: $(failed_command "$1" "$name")" "exit: 1" "after: tray closed"
   done

@@ -50,7 +50,8 @@ constexpr SEndRow Ends[] = {
      EFailure::Message},
     {EConsoleEnd::NoTerminalToConfirm, ExitUsage, "not confirmed",
      "no terminal to confirm the flash on (-y confirms it): nothing was changed", EFailure::Message},
-    {EConsoleEnd::Declined, ExitFailed, "not confirmed", "the flash was not confirmed: nothing was changed",
+    // Answering No is no failure: its own status.
+    {EConsoleEnd::Declined, ExitDeclined, "declined", "the flash was not confirmed: nothing was changed",
      EFailure::Message},
     {EConsoleEnd::BackupFailed, ExitFailed, "backup failed", "no backup, so no flash (nothing was changed): {}",
      EFailure::Message},

@@ -36,7 +36,9 @@ void ParseDrive(SConsoleOptions& o, const std::string& value, std::string& error
 
 // The switches, in the order the help lists them.
 constexpr SSwitch Switches[] = {
-    {'s', "silent", &SArgumentEnabled::s, nullptr, "silent mode: no messages",
+    {'s', "silent", &SArgumentEnabled::s, nullptr,
+     "silent mode, as the window's menu sets it: the log leaves out \"Updating\", \"Flashing finished !\", \"All "
+     "Complete!\" and the read-back's lines; boxes, questions, the plan and the outcome are still printed",
      [](SConsoleOptions& o, const std::string&, std::string&) { o.Silent = true; }},
     {'n', "drive", &SArgumentEnabled::n, "N",
      "flash the drive with index N (the number on its drive line); otherwise the first drive offered", ParseDrive},
@@ -227,8 +229,9 @@ std::vector<std::string> ConsoleHelpLines(const SParameter& settings)
         "the Load button does), flashes the drive, verifies it when the settings ask for it, and prints",
         "every log line, message and question. Questions are asked on the terminal; -y answers them.",
         "Exit status: 0 flashed, 1 failed, 2 usage error or no one to answer a question, 3 no drive fits",
-        "the firmware, 4 the flash stopped by a second Ctrl-C, 130 stopped by Ctrl-C before the flash began",
-        "(143 SIGTERM, 129 SIGHUP). During the flash Ctrl-C only warns; pressed twice it stops the flash at",
+        "the firmware, 4 the flash stopped by a second Ctrl-C, 5 declined (the flash was not confirmed:",
+        "nothing changed), 130 stopped by Ctrl-C before the flash began (143 SIGTERM, 129 SIGHUP).",
+        "During the flash Ctrl-C only warns; pressed twice it stops the flash at",
         "its next pause. SIGTERM and SIGHUP wait until the flash and its verification are over. After the",
         "flash any of them answers the closing question No. A closed output does not stop the run.",
         "switches:"};

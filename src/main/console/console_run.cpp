@@ -15,6 +15,7 @@
 #include "drive/command_trace.h"
 #include "drive/drive_control.h"
 #include "drive/drive_identity.h"
+#include "firmware/revision_order.h"
 #include "flash/flash_backup.h"
 #include "flash/verify.h"
 #include "main/console/console_end.h"
@@ -60,6 +61,21 @@ bool SameFile(const std::string& a, const std::string& b)
     return a == b || std::filesystem::equivalent(platform::PathFromUtf8(a), platform::PathFromUtf8(b), error);
 }
 
+// What the plan adds to "revision OLD -> NEW": a flash that does not make the drive newer, or
+// revisions that cannot be ordered.
+std::string RevisionNote(ERevisionOrder order, bool sameText)
+{
+    switch (order) {
+    case ERevisionOrder::Same: return " (the drive already reports this revision; it is flashed again)";
+    case ERevisionOrder::Newer: return " (older than the drive's: a downgrade)";
+    case ERevisionOrder::Older: return "";
+    case ERevisionOrder::Unknown: break;
+    }
+    // Texts that are the same are the same revision, however they are written.
+    if (sameText) return " (the drive already reports this revision; it is flashed again)";
+    return " (which of the two is newer cannot be told)";
+}
+
 bool IsYesNo(const ui::SShownBox& box)
 {
     return (box.Flags & 0x0F) == ui::MB_YESNO;
@@ -97,6 +113,7 @@ public:
         };
         form_->ConfirmUpdate = [this] { return Confirm(); };
         form_->FlashPhaseChanged = [this](EFlashPhase phase) { view_.SetPhase(PhaseName(phase)); };
+        form_->FlashBankChanged = [this](std::uint32_t place, std::uint32_t count) { view_.SetBank(place, count); };
         form_->Warn = [this](const std::string& text) { Complain("warning: " + text); };
         form_->UpdaterVersionLine = program.VersionLine;
         if (beforeTheDrives)
@@ -104,6 +121,8 @@ public:
                 startRefused_ = !before();
                 return !startRefused_;
             };
+        // The window's closing line says "press Start": the console ends with its own words.
+        form_->LogRunEnd = false;
     }
 
     ~TConsoleUpdate()
@@ -121,6 +140,8 @@ private:
     std::string VerificationPlan() const;
     bool TakeBackup();
     std::FILE* QuestionStream() const;
+    // Whether the run's lines go to a terminal the user sees.
+    bool ViewOnTerminal() const { return (viewOut_ == io_.Out ? io_.OutColumns : io_.ErrColumns) > 0; }
     std::optional<std::size_t> DrivePlace();
     std::optional<std::string> RefusedForAnotherDrive(std::size_t place) const;
     // The run's steps: each either lets the run go on or says how it ended.
@@ -190,14 +211,15 @@ bool TConsoleUpdate::Confirm()
         plan = restore_->PlanLines(drive, model, before, after, form.FlashFamilyName(), VerificationPlan());
         question = restore_->Question(drive, model, before, after);
     } else {
+        const ERevisionOrder order = CompareRevisions(form.LastRun.RevisionBefore, form.FirmwareRevision());
         plan = {
             "plan: drive " + std::to_string(drive) + ": " + model,
-            "plan: revision " + before + " -> " + after +
-                (before == after ? " (the drive already reports this revision; it is flashed again)" : ""),
+            "plan: revision " + before + " -> " + after + RevisionNote(order, before == after),
             "plan: flash type: " + form.FlashFamilyName(),
             "plan: verification: " + VerificationPlan(),
         };
-        question = "Flash drive " + std::to_string(drive) + " (" + model + ") from " + before + " to " + after + "?";
+        question = "Flash drive " + std::to_string(drive) + " (" + model + ") from " + before + " to " + after +
+                   (order == ERevisionOrder::Newer ? ", an older firmware?" : "?");
     }
     if (options_.Backup) plan.push_back("plan: backup of the current firmware to " + *options_.Backup);
     for (const std::string& line : plan) view_.Say(line);
@@ -205,8 +227,8 @@ bool TConsoleUpdate::Confirm()
         view_.Say("confirm: " + question + " -> yes (-y)");
     } else if (std::FILE* asked = QuestionStream()) {
         view_.ClearProgressLine();
-        // The plan goes with the question where the run's lines are not seen on that terminal.
-        if (asked != viewOut_)
+        // The plan goes with the question where the run's lines are not seen on a terminal.
+        if (asked != viewOut_ && !ViewOnTerminal())
             for (const std::string& line : plan) std::fprintf(asked, "%s\n", line.c_str());
         const SPromptResult result = AskToConfirm(question, io_.In, asked);
         if (result.End == EPromptEnd::Interrupted) stopped_ = interrupt_.StopBeforeFlash();
@@ -449,8 +471,12 @@ std::optional<SConsoleEnd> TConsoleUpdate::LoadTheFirmware()
     if (form.BitBtn2.Enabled() && !form.MatchedDrives.empty()) return std::nullopt;
     if (!form.UpdaterMode && !options_.File && !startedReady)
         return SConsoleEnd{carriesFirmware_ ? EConsoleEnd::DamagedSettings : EConsoleEnd::NoFirmware, {}};
-    const std::string reason =
-        application_.Boxes.empty() ? std::string("Start is not enabled") : application_.Boxes.back().Text;
+    // No drive at all is no mismatch: the failure line says so, as the window's log does.
+    std::string reason = form.LastDriveSearch == TMainForm::EDriveSearch::NoDrive ? std::string(NoCdDriveText)
+                         : application_.Boxes.empty()                             ? std::string("Start is not enabled")
+                                                                                    : application_.Boxes.back().Text;
+    // A file that did not load: its box's text, and why in plain words.
+    if (!form.LastLoadProblem.empty()) reason += " (" + form.LastLoadProblem + ")";
     const bool noDrive = form.LastDriveSearch == TMainForm::EDriveSearch::NoDrive ||
                          form.LastDriveSearch == TMainForm::EDriveSearch::NoneFits;
     return SConsoleEnd{noDrive ? EConsoleEnd::NoFittingDrive : EConsoleEnd::NothingToFlash, reason};

@@ -23,6 +23,7 @@ inline constexpr int ExitFailed = 1;        // the failure text is on standard e
 inline constexpr int ExitUsage = 2;         // a bad command line, or a question with no one to answer it
 inline constexpr int ExitNothingToDo = 3;   // no drive fits the firmware
 inline constexpr int ExitInterruptedFlash = FlashStoppedExitCode;  // Ctrl-C twice during the flash
+inline constexpr int ExitDeclined = 5;       // the flash was not confirmed: nothing was changed
 inline constexpr int ExitStopped = 130;     // Ctrl-C before the flash began (SIGTERM 143, SIGHUP 129)
 
 // How often the disc-removal question is answered OK before a run with -y gives up on a disc

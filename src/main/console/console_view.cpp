@@ -58,9 +58,21 @@ void TConsoleView::SetPhase(const std::string& phase)
 {
     if (phase == phase_) return;
     phase_ = phase;
+    bank_.clear();
     shownSteps_ = 0;
     if (Terminal() && progressDrawn_) {
         progressDrawn_ = false;  // redrawn with the stage's name
+        DrawProgressLine();
+    }
+}
+
+void TConsoleView::SetBank(std::uint32_t place, std::uint32_t count)
+{
+    std::string bank = "bank " + std::to_string(place + 1) + "/" + std::to_string(count);
+    if (bank == bank_) return;
+    bank_ = std::move(bank);
+    if (Terminal() && progressDrawn_) {
+        progressDrawn_ = false;  // redrawn with the bank
         DrawProgressLine();
     }
 }
@@ -111,6 +123,9 @@ void TConsoleView::PrintNewLogLines()
 
 void TConsoleView::PrintProgress()
 {
+    // The bar set to 0 outside any stage is the run being set up (the window locked before the
+    // plan), not progress: nothing to print.
+    if (phase_.empty() && progress_.Position() == 0) return;
     if (Terminal()) {
         DrawProgressLine();
         return;
@@ -135,7 +150,8 @@ void TConsoleView::DrawProgressLine()
     const int max = std::max(progress_.Max, 1);
     const int percent = static_cast<int>(static_cast<long long>(std::clamp(progress_.Position(), 0, max)) * 100 / max);
     if (progressDrawn_ && percent == drawnPercent_ && current == drawnText_) return;
-    std::fprintf(out_, "\r\033[K%s", ProgressLine(progress_.Position(), progress_.Max, current, columns_, phase_).c_str());
+    const std::string stage = bank_.empty() ? phase_ : phase_ + " " + bank_;
+    std::fprintf(out_, "\r\033[K%s", ProgressLine(progress_.Position(), progress_.Max, current, columns_, stage).c_str());
     std::fflush(out_);
     progressDrawn_ = true;
     drawnPercent_ = percent;

@@ -7,6 +7,7 @@
 // progress bar is one line at the bottom, redrawn in place: the bar's position against its max,
 // with the current log line.
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -29,6 +30,9 @@ public:
     // The stage of the flash the progress bar now shows ("writing", ...): a terminal's progress
     // line names it, and plain lines give each quarter of the bar once per stage.
     void SetPhase(const std::string& phase);
+    // The bank the stage has come to, its place (from 0) among `count`: a terminal's progress
+    // line names it ("bank 3/16") beside the stage, until the next stage begins.
+    void SetBank(std::uint32_t place, std::uint32_t count);
     // A line of this front end's own ("caption: ...", "start: ...").
     void Say(const std::string& line);
     // Takes the progress line off the terminal, before something else writes to it (a question).
@@ -49,6 +53,7 @@ private:
     std::vector<std::string> shownLines_;
     std::vector<std::string> logSeen_;
     std::string phase_;
+    std::string bank_;  // "bank 3/16", empty before the stage's first bank
     unsigned shownSteps_ = 0;  // the quarters printed in this stage, one bit each
     bool progressDrawn_ = false;
     int drawnPercent_ = -1;

@@ -114,9 +114,8 @@ int RunInfo(const std::string& path, bool json)
         return 1;
     }
     const SParsedFirmware parsed = ParseFirmwareFile(*file.Bytes);
-    if (!parsed.Error.empty()) {
-        std::fprintf(stderr, "yfs-tool info: %s: cannot parse as %s: %s\n", path.c_str(),
-                     parsed.Cvt ? "a CVT image" : "a YFS3 container", EscapeSettingText(parsed.Error).c_str());
+    if (const std::string refusal = FirmwareFileRefusal(path, parsed); !refusal.empty()) {
+        std::fprintf(stderr, "yfs-tool info: %s\n", refusal.c_str());
         return 1;
     }
     Json info = parsed.Cvt ? CvtInfo(parsed) : ContainerInfo(parsed);

@@ -39,11 +39,17 @@ int RunPack(const SPackOptions& options)
         if (options.Inputs[i].empty()) continue;
         SReadResult input = ReadWholeFile(options.Inputs[i]);
         if (!input.Bytes) return Fail(input.Error);
-        if (PayloadBufferLayouts[i].Buffer == EPayloadBuffer::Cvt) {
-            if (!IsCvtFile(*input.Bytes))
-                return Fail(options.Inputs[i] + ": not a CVT image (it does not begin with \"Philips\")");
-            if (const std::string problem = CvtLengthProblem(input.Bytes->size()); !problem.empty())
-                return Fail(options.Inputs[i] + ": " + problem);
+        const EPayloadBuffer buffer = PayloadBufferLayouts[i].Buffer;
+        if (buffer == EPayloadBuffer::Cvt && !IsCvtFile(*input.Bytes))
+            return Fail(options.Inputs[i] + ": not a CVT image (it does not begin with \"Philips\")");
+        // A firmware file goes in only when it stands on its own: inside the buffer, whose rest
+        // is zeros, a cut container would still parse and fail only at the user's checksum.
+        if (buffer != EPayloadBuffer::Parameter) {
+            if (const std::string refusal = FirmwareFileRefusal(options.Inputs[i], ParseFirmwareFile(*input.Bytes));
+                !refusal.empty())
+                return Fail(refusal);
+        }
+        if (buffer == EPayloadBuffer::Cvt) {
             if (const std::string problem = CvtLengthProblem(input.Bytes->size()); !problem.empty())
                 return Fail(options.Inputs[i] + ": " + problem);
             contents[i] = MakeLengthPrefixedCvt(*input.Bytes);

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "config/settings_view.h"
 #include "platform/file_names.h"
 #include "platform/file_service.h"
 
@@ -62,6 +63,14 @@ std::string BytesToUtf8(const std::string& bytes)
         }
     }
     return out;
+}
+
+std::string FirmwareFileRefusal(const std::string& path, const SParsedFirmware& parsed)
+{
+    if (parsed.Error.empty()) return {};
+    // The reason quotes the file's own bytes: no control byte reaches the terminal.
+    return path + ": cannot parse as " + (parsed.Cvt ? "a CVT image" : "a YFS3 container") + ": " +
+           EscapeSettingText(parsed.Error);
 }
 
 }  // namespace yfs::tool

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "config/file_utils.h"
+#include "firmware/firmware_file.h"
 
 namespace yfs::tool {
 
@@ -24,6 +25,10 @@ using yfs::WriteFileAtomically;
 
 // True when both paths name the same existing file.
 bool IsSameFile(const std::string& a, const std::string& b);
+
+// Why a firmware file cannot be used, as `info` and `pack` both say it: the file, what it was
+// read as, and the field and offset at fault. Empty when it parsed.
+std::string FirmwareFileRefusal(const std::string& path, const SParsedFirmware& parsed);
 
 // A byte text (system code page) as UTF-8 for JSON output: each byte is taken as Latin-1.
 std::string BytesToUtf8(const std::string& bytes);

@@ -55,6 +55,7 @@ TQtApplication::~TQtApplication() = default;
 
 void TQtApplication::ProcessMessages()
 {
+    if (Pumped) Pumped();
     const std::uint64_t now = platform::CoarseMonotonicMs();
     if (now - lastPump_ < PumpIntervalMs) return;
     lastPump_ = now;
@@ -84,14 +85,15 @@ int TQtApplication::MessageBox(const std::string& text, const std::string& capti
     switch (flags & 0x0F) {
     case MB_YESNO: {
         QPushButton* yes = box.addButton(QMessageBox::Yes);
-        box.addButton(QMessageBox::No);
-        box.setDefaultButton(yes);
+        QPushButton* no = box.addButton(QMessageBox::No);
+        box.setDefaultButton((flags & MB_DEFBUTTON2) != 0 ? no : yes);
         box.exec();
         return box.clickedButton() == yes ? IDYES : IDNO;
     }
     case MB_OKCANCEL: {
         QPushButton* ok = box.addButton(QMessageBox::Ok);
-        box.addButton(QMessageBox::Cancel);
+        QPushButton* cancel = box.addButton(QMessageBox::Cancel);
+        box.setDefaultButton((flags & MB_DEFBUTTON2) != 0 ? cancel : ok);
         box.exec();
         return box.clickedButton() == ok ? IDOK : IDCANCEL;
     }

@@ -51,6 +51,10 @@ public:
     void SetMainWindow(QWidget* window) { mainWindow_ = window; }
     bool Listening() const;
     std::string ActivationOutcome;
+    // Runs at every call of ProcessMessages, before pending messages are processed (the window's
+    // check for a request to end the program); cheap, as it runs between every two bytes a
+    // verification compares.
+    std::function<void()> Pumped;
 
     // Converts a "description|pattern;pattern|..." filter to Qt's name filters.
     static QStringList NameFilters(const std::string& filter);

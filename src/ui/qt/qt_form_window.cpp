@@ -11,6 +11,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStyle>
+
+#include "ui/line_breaking.h"
 
 namespace yfs::ui {
 
@@ -57,6 +60,32 @@ public:
 private:
     std::vector<QLabel*> labels_;
 };
+
+// The width the list's rows have for their text: the list less its frame, a vertical scroll bar
+// (there is one once the log is longer than the list) and the margins the rows draw their text in.
+int ListTextWidth(const QListWidget& list, int listWidth)
+{
+    const QStyle* style = list.style();
+    const int scrollBar = style->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &list);
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &list) + 1;
+    return listWidth - 2 * list.frameWidth() - scrollBar - 2 * margin;
+}
+
+// A log line as the list shows it: broken into rows that fit its width, one item all the same.
+QListWidgetItem* NewLogRow(QListWidget& list, const TListBox& model, const std::string& line)
+{
+    const QFontMetrics metrics = list.fontMetrics();
+    const std::vector<std::string> rows =
+        BreakToWidth(line, ListTextWidth(list, model.Width()),
+                     [&metrics](std::string_view text) {
+                         return metrics.horizontalAdvance(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+                     });
+    QStringList texts;
+    for (const std::string& row : rows) texts << Text(row);
+    auto* item = new QListWidgetItem(texts.join('\n'), &list);
+    item->setSizeHint(QSize(0, model.ItemHeight * static_cast<int>(rows.size())));
+    return item;
+}
 
 }  // namespace
 
@@ -197,10 +226,8 @@ void TQtFormWindow::Sync(TControl& control)
         const auto& items = model.Items();
         // The log only grows between clears: append what is new, rebuild otherwise.
         if (static_cast<std::size_t>(list->count()) > items.size()) list->clear();
-        for (std::size_t i = static_cast<std::size_t>(list->count()); i < items.size(); ++i) {
-            auto* row = new QListWidgetItem(Text(items[i]), list);
-            row->setSizeHint(QSize(0, model.ItemHeight));
-        }
+        for (std::size_t i = static_cast<std::size_t>(list->count()); i < items.size(); ++i)
+            NewLogRow(*list, model, items[i]);
         list->setCurrentRow(model.ItemIndex());
         if (model.ItemIndex() >= 0) list->scrollToItem(list->item(model.ItemIndex()));
         list->repaint();

@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "platform/wide_text.h"
+#include "ui/line_breaking.h"
 
 namespace yfs::ui {
 
@@ -32,6 +33,16 @@ std::string WindowText(HWND window)
 void SetTextIfChanged(HWND window, const std::string& text)
 {
     if (WindowText(window) != text) SetWindowTextA(window, text.c_str());
+}
+
+// The width a list box's rows have for their text: the box less its edges, a vertical scroll
+// bar (there is one once the log is longer than the box) and the margins of the row's text.
+constexpr int ListTextMargin = 3;
+int ListTextWidth(HWND list)
+{
+    RECT box;
+    GetWindowRect(list, &box);
+    return box.right - box.left - 2 * GetSystemMetrics(SM_CXEDGE) - GetSystemMetrics(SM_CXVSCROLL) - 2 * ListTextMargin;
 }
 
 // The containers pass what their children tell their parent on to the main window, which
@@ -323,6 +334,49 @@ HWND__* TWin32FormWindow::CreateControl(TControl& control, HWND__* parent)
     return handle;
 }
 
+void TWin32FormWindow::SyncListBox(const TListBox& model, HWND handle)
+{
+    const auto& items = model.Items();
+    std::vector<int>& firstRows = firstRows_[&model];
+    // The log only grows between clears: append what is new, rebuild otherwise.
+    if (firstRows.size() > items.size()) {
+        SendMessageA(handle, LB_RESETCONTENT, 0, 0);
+        firstRows.clear();
+    }
+    if (firstRows.size() < items.size()) {
+        // Each new line broken into rows that fit the box, measured in the box's own font.
+        HDC dc = GetDC(handle);
+        const HGDIOBJ oldFont = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(handle, WM_GETFONT, 0, 0)));
+        const auto measure = [dc](std::string_view text) {
+            SIZE size{};
+            GetTextExtentPoint32A(dc, text.data(), static_cast<int>(text.size()), &size);
+            return static_cast<int>(size.cx);
+        };
+        const int width = ListTextWidth(handle);
+        for (std::size_t i = firstRows.size(); i < items.size(); ++i) {
+            firstRows.push_back(static_cast<int>(SendMessageA(handle, LB_GETCOUNT, 0, 0)));
+            for (const std::string& row : BreakToWidth(items[i], width, measure))
+                SendMessageA(handle, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row.c_str()));
+        }
+        SelectObject(dc, oldFont);
+        ReleaseDC(handle, dc);
+    }
+    // The selected line: its last row scrolled into view, then its first row selected; -1
+    // leaves none selected.
+    const int index = model.ItemIndex();
+    if (index < 0 || static_cast<std::size_t>(index) >= firstRows.size()) {
+        SendMessageA(handle, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+    } else {
+        const auto next = static_cast<std::size_t>(index) + 1;
+        const int last = (next < firstRows.size() ? firstRows[next] : static_cast<int>(SendMessageA(handle, LB_GETCOUNT, 0, 0))) - 1;
+        SendMessageA(handle, LB_SETCURSEL, static_cast<WPARAM>(last), 0);
+        SendMessageA(handle, LB_SETCURSEL, static_cast<WPARAM>(firstRows[static_cast<std::size_t>(index)]), 0);
+    }
+    // Painted at once, as the log is read while the window works.
+    InvalidateRect(handle, nullptr, TRUE);
+    UpdateWindow(handle);
+}
+
 HWND__* TWin32FormWindow::HandleOf(const TControl& control) const
 {
     const auto it = handles_.find(&control);
@@ -399,24 +453,7 @@ void TWin32FormWindow::Sync(TControl& control)
         SetTextIfChanged(handle, control.Caption());
         SendMessageA(handle, BM_SETCHECK, static_cast<const TCheckBox&>(control).Checked() ? BST_CHECKED : BST_UNCHECKED, 0);
         break;
-    case EControlKind::ListBox: {
-        const auto& model = static_cast<const TListBox&>(control);
-        const auto& items = model.Items();
-        // The log only grows between clears: append what is new, rebuild otherwise.
-        auto count = static_cast<std::size_t>(SendMessageA(handle, LB_GETCOUNT, 0, 0));
-        if (count > items.size()) {
-            SendMessageA(handle, LB_RESETCONTENT, 0, 0);
-            count = 0;
-        }
-        for (std::size_t i = count; i < items.size(); ++i)
-            SendMessageA(handle, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(items[i].c_str()));
-        // The selected line is scrolled into view; -1 leaves none selected.
-        SendMessageA(handle, LB_SETCURSEL, static_cast<WPARAM>(model.ItemIndex()), 0);
-        // Painted at once, as the log is read while the window works.
-        InvalidateRect(handle, nullptr, TRUE);
-        UpdateWindow(handle);
-        break;
-    }
+    case EControlKind::ListBox: SyncListBox(static_cast<const TListBox&>(control), handle); break;
     case EControlKind::StatusBar: {
         const auto& panels = static_cast<const TStatusBar&>(control).Panels();
         // Right edges; the last panel takes the rest of the bar.

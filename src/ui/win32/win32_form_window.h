@@ -59,6 +59,7 @@ private:
     friend struct SFormWindowAccess;
     HWND__* CreateControl(TControl& control, HWND__* parent);
     void Sync(TControl& control);
+    void SyncListBox(const TListBox& model, HWND__* handle);
     void Relayout();
     // The handlers of the window's messages; true when the message was handled.
     bool Command(unsigned id, unsigned code, HWND__* from);
@@ -75,6 +76,9 @@ private:
     std::map<HWND__*, TControl*> controls_;
     std::vector<TControl*> byId_;
     std::map<std::string, HFONT__*> fonts_;
+    // For each list box, the first row of each of its items: a line wider than the list takes
+    // several rows.
+    std::map<const TControl*, std::vector<int>> firstRows_;
     bool endOfSessionBlocked_ = false;
 };
 

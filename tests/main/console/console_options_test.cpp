@@ -108,13 +108,19 @@ TEST(ConsoleHelp, ListsTheEnabledSwitchesOrGivesTheUpdatersOwnHelp)
     EXPECT_TRUE(HasLineStarting(builtIn, "  -n, --drive N "));
     EXPECT_TRUE(HasLineStarting(builtIn, "  --json "));
     EXPECT_FALSE(HasLineStarting(builtIn, "  -e, --erase")) << "a refused switch is not offered";
+    // -s says what it does: it leaves out the run's own log lines, nothing else.
+    EXPECT_TRUE(HasLineStarting(builtIn, "  -s, --silent                    silent mode, as the window's menu sets it: the log "
+                                         "leaves out"));
+    EXPECT_TRUE(HasLineStarting(builtIn, "                                  \"Updating\", \"Flashing finished !\", \"All Complete!\" "
+                                         "and the"));
     for (const std::string& line : builtIn) EXPECT_LE(line.size(), 100u) << line;
     // Every exit code a script can meet is listed.
     std::string text;
     for (const std::string& line : builtIn) text += line + "\n";
     EXPECT_NE(text.find("Exit status: 0 flashed, 1 failed, 2 usage error or no one to answer a question, 3 no drive "
-                        "fits\nthe firmware, 4 the flash stopped by a second Ctrl-C, 130 stopped by Ctrl-C before the "
-                        "flash began\n(143 SIGTERM, 129 SIGHUP)."),
+                        "fits\nthe firmware, 4 the flash stopped by a second Ctrl-C, 5 declined (the flash was not "
+                        "confirmed:\nnothing changed), 130 stopped by Ctrl-C before the flash began (143 SIGTERM, 129 "
+                        "SIGHUP)."),
               std::string::npos)
         << text;
 

@@ -102,7 +102,7 @@ protected:
     int Run(const std::vector<std::string>& arguments, SConsoleIo io, const std::string& parameterText = UpdaterSettings)
     {
         StartTransport();
-        io.Out = Out.File();
+        if (io.Out == stdout) io.Out = Out.File();
         if (io.Err == stderr) io.Err = Err.File();
         return RunConsole(arguments, Program(parameterText), io);
     }
@@ -141,6 +141,7 @@ public:
         ::close(master_);
         ::close(slave_);
         if (err_ != nullptr) std::fclose(err_);
+        if (out_ != nullptr) std::fclose(out_);
     }
     SConsoleIo Io()
     {
@@ -150,6 +151,15 @@ public:
         err_ = ::fdopen(::dup(slave_), "w");
         io.Err = err_;
         io.ErrColumns = platform::TerminalColumns(slave_);
+        return io;
+    }
+    // Standard output on the terminal too, as when the console runs in one without redirection.
+    SConsoleIo IoWithOutput()
+    {
+        SConsoleIo io = Io();
+        out_ = ::fdopen(::dup(slave_), "w");
+        io.Out = out_;
+        io.OutColumns = io.ErrColumns;
         return io;
     }
     // What the terminal showed, once the run is over.
@@ -200,6 +210,7 @@ private:
     int master_ = -1;
     int slave_ = -1;
     std::FILE* err_ = nullptr;
+    std::FILE* out_ = nullptr;
     std::string seen_;
     std::atomic<bool> done_{false};
     pthread_t runner_ = ::pthread_self();
@@ -257,7 +268,7 @@ TEST_P(ConsoleQuestions, OnAPseudoTerminalAreAnsweredAndTakeEffect)
                   std::string::npos)
             << seen;
     }
-    EXPECT_NE(Out.Text().find(row.Flashes ? "outcome: complete\n" : confirmed ? "outcome: cancelled\n" : "outcome: not confirmed\n"), std::string::npos)
+    EXPECT_NE(Out.Text().find(row.Flashes ? "outcome: complete\n" : confirmed ? "outcome: cancelled\n" : "outcome: declined\n"), std::string::npos)
         << Out.Text();
 }
 
@@ -268,13 +279,62 @@ const SAnswersRow AnswerRows[] = {
     {"InputEndsAtTheDisc", true, {"y"}, ExitFailed, false, 0},
     // After the flash, Ctrl-C answers the restart question No; the run stays a success.
     {"CtrlCAtTheRestart", false, {"y", "^C"}, ExitFlashed, true, 0, FlashOverText},
-    // The flash is not confirmed: nothing changes, not even the tray.
-    {"FlashNotConfirmed", true, {""}, ExitFailed, false, 0},
-    {"InputEndsAtTheConfirmation", true, {}, ExitFailed, false, 0},
+    // The flash is not confirmed: nothing changes, not even the tray; declined is no failure.
+    {"FlashNotConfirmed", true, {""}, ExitDeclined, false, 0},
+    {"FlashAnsweredNo", true, {"n"}, ExitDeclined, false, 0},
+    {"InputEndsAtTheConfirmation", true, {}, ExitDeclined, false, 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Answers, ConsoleQuestions, ::testing::ValuesIn(AnswerRows),
                          [](const ::testing::TestParamInfo<SAnswersRow>& row) { return std::string(row.param.Name); });
+
+// In a terminal with nothing redirected, the plan is seen once, above the question; a drive that
+// reports a newer revision than the firmware's is named a downgrade, and its question says so.
+TEST_F(ConsoleRun, OnATerminalThePlanIsSeenOnceAndADowngradeIsNamed)
+{
+    sim::TSimDrive& drive = OldDrive(true);
+    drive.Revision = "1.09";
+    TUserAtTerminal user({"n"});
+    EXPECT_EQ(Run({}, user.IoWithOutput()), ExitDeclined);
+    const std::string seen = user.Seen();
+    const std::string plan = "plan: revision 1.09 -> 1.08 (older than the drive's: a downgrade)\r\n";
+    const std::size_t first = seen.find(plan);
+    ASSERT_NE(first, std::string::npos) << seen;
+    EXPECT_EQ(seen.find(plan, first + 1), std::string::npos) << "the plan twice:\n" << seen;
+    EXPECT_NE(seen.find("Flash drive 0 (YOVA    DVD-RW YD-1608  ) from 1.09 to 1.08, an older firmware? [y/N] "),
+              std::string::npos)
+        << seen;
+    EXPECT_TRUE(Untouched(drive));
+}
+
+// -y answers the downgrade as it answers the confirmation; revisions that cannot be ordered are
+// said in the plan and flashed without a question of their own.
+struct SRevisionRow {
+    const char* Name;
+    const char* DriveRevision;
+    const char* Plan;
+};
+
+class ConsoleRevisions : public ConsoleRun, public ::testing::WithParamInterface<SRevisionRow> {};
+
+TEST_P(ConsoleRevisions, YesAnswersADowngradeAndTheUnorderedIsSaid)
+{
+    sim::TSimDrive& drive = OldDrive(false);
+    drive.Revision = GetParam().DriveRevision;
+    EXPECT_EQ(Run({"-y"}, NoTerminal()), ExitFlashed) << Err.Text();
+    EXPECT_NE(Out.Text().find(GetParam().Plan), std::string::npos) << Out.Text();
+    EXPECT_TRUE(Flashed(drive));
+    EXPECT_EQ(Out.Text().find("question: Check: The drive"), std::string::npos) << "the window's question";
+}
+
+const SRevisionRow RevisionRows[] = {
+    {"Downgrade", "1.09", "\nplan: revision 1.09 -> 1.08 (older than the drive's: a downgrade)\nplan: flash type:"},
+    {"Unordered", "1.0A", "\nplan: revision 1.0A -> 1.08 (which of the two is newer cannot be told)\nplan: flash type:"},
+    {"Same", "1.08", "\nplan: revision 1.08 -> 1.08 (the drive already reports this revision; it is flashed again)\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Revisions, ConsoleRevisions, ::testing::ValuesIn(RevisionRows),
+                         [](const ::testing::TestParamInfo<SRevisionRow>& row) { return std::string(row.param.Name); });
 
 // The first question is the confirmation of the flash: with no terminal and no -y the run ends
 // there, before the tray moves.
@@ -435,7 +495,8 @@ TEST_P(ConsoleYes, AnswersTheQuestionsButTheRestartNeedsItsOwnSwitch)
                                    "reboot your system. -> ") + (restart ? "Yes\n" : "No\n")),
               std::string::npos)
         << out;
-    EXPECT_NE(out.find("start: drive 0\n"), std::string::npos);
+    // The plan follows the start at once: no bar at 0 from the window locking for the run.
+    EXPECT_NE(out.find("start: drive 0\nplan: drive 0: "), std::string::npos) << out;
     EXPECT_NE(out.find("log: All Complete!\n"), std::string::npos);
     EXPECT_EQ(Err.Text(), "");
 }
@@ -556,8 +617,10 @@ TEST_P(ConsoleSearch, NoFittingDriveExitsThreeOnlyWhenTheSearchSaysSo)
 }
 
 const SSearchRow SearchRows[] = {
-    {"NoDriveAndAFileThatLoads", false, true, ExitNothingToDo, "The drive and firmware file don't match!!"},
-    {"NoDriveAndAFileThatDoesNotLoad", false, false, ExitFailed, "No YFS inside !"},
+    // No drive at all is said as such, not as a mismatch.
+    {"NoDriveAndAFileThatLoads", false, true, ExitNothingToDo,
+     "No CD or DVD drive was found. Connect the drive and switch it on, then start this updater again."},
+    {"NoDriveAndAFileThatDoesNotLoad", false, false, ExitFailed, "No YFS inside ! (it is cut short at byte 65568 of 131136)"},
     {"ADriveTheFileDoesNotFit", true, true, ExitNothingToDo, "The drive and firmware file don't match!!"},
 };
 
@@ -572,6 +635,10 @@ TEST_F(ConsoleRun, SilentLeavesTheRunsOwnLinesOut)
     const std::string out = Out.Text();
     EXPECT_EQ(out.find("log: Updating\n"), std::string::npos);
     EXPECT_EQ(out.find("log: All Complete!\n"), std::string::npos);
+    EXPECT_EQ(out.find("log: Flashing finished !\n"), std::string::npos);
+    // What the help says stays: the plan, the boxes and the outcome.
+    EXPECT_NE(out.find("plan: revision 1.07 -> 1.08\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("question: Check: After flashing"), std::string::npos) << out;
     EXPECT_NE(out.find("outcome: complete\n"), std::string::npos);
 }
 

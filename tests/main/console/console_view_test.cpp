@@ -82,8 +82,11 @@ TEST_F(ConsoleViewTest, PlainLinesGiveNewLogLinesOnceAndProgressInQuarters)
     EXPECT_EQ(Printed(), "log: after clearing\n");
 
     progress_.Max = 100;
+    // The bar at 0 outside any stage is the window locked for a run, before its plan: no line.
+    progress_.SetPosition(0);
+    EXPECT_EQ(Printed(), "");
     for (int p = 0; p <= 100; ++p) progress_.SetPosition(p);
-    EXPECT_EQ(Printed(), "progress: 0/100\nprogress: 25/100\nprogress: 50/100\nprogress: 75/100\nprogress: 100/100\n");
+    EXPECT_EQ(Printed(), "progress: 1/100\nprogress: 25/100\nprogress: 50/100\nprogress: 75/100\nprogress: 100/100\n");
 
     view.BoxShown({"Please remove your disc", "Check", ui::MB_OKCANCEL | ui::MB_ICONWARNING, false}, ui::IDOK);
     view.BoxShown({"Flash failed !", "yfs-updater", ui::MB_OK, true, true}, ui::IDOK);
@@ -148,6 +151,19 @@ TEST_F(ConsoleViewTest, OnATerminalTheProgressLineNamesTheStage)
                          "Flashing is processing...");
     EXPECT_EQ(ProgressLine(500, 1000, "Read ROM Data", 80, "reading back"),
               "[##########----------]  50% 500/1000 reading back  Read ROM Data");
+
+    // The bank the stage has come to, beside the stage, redrawn as it changes; a new stage starts
+    // without one.
+    log_.ClearItems();
+    Printed();
+    view.SetPhase("writing");
+    view.SetBank(2, 16);
+    EXPECT_EQ(Printed(), "\r\033[K[##------------------]  10% 100/1000 writing\r\033[K[##------------------]  10% 100/1000 "
+                         "writing bank 3/16");
+    view.SetBank(2, 16);
+    EXPECT_EQ(Printed(), "");
+    view.SetPhase("waiting");
+    EXPECT_EQ(Printed(), "\r\033[K[##------------------]  10% 100/1000 waiting");
 }
 
 // What a drive or a file says may hold an escape sequence: on a terminal it is shown escaped in
