@@ -1,13 +1,7 @@
 #include "platform/clock.h"
 
 #include <chrono>
-#include <memory>
-#include <system_error>
 #include <thread>
-
-#ifdef _WIN32
-#include <windows.h>
-#endif
 
 namespace yfs::platform {
 
@@ -25,45 +19,6 @@ void TRealClock::Sleep(std::uint32_t ms)
 bool TRealClock::WaitEvent(TEvent& event, std::uint32_t ms)
 {
     return event.Wait(ms);
-}
-
-#ifdef _WIN32
-namespace {
-
-struct SScheduledWork {
-    std::uint32_t Ms;
-    std::function<void()> Work;
-};
-
-DWORD WINAPI RunScheduledWork(void* parameter)
-{
-    const std::unique_ptr<SScheduledWork> scheduled(static_cast<SScheduledWork*>(parameter));
-    ::Sleep(scheduled->Ms);
-    scheduled->Work();
-    return 0;
-}
-
-}  // namespace
-#endif
-
-void TRealClock::Schedule(std::uint32_t ms, std::function<void()> work)
-{
-#ifdef _WIN32
-    // A system thread, not a detached std::thread: MinGW's std::thread is a winpthreads thread,
-    // and under Wine one in a few thousand of those, detached at once, never ran its work (the
-    // thread was gone, the work not begun), so a request completed by it was lost for good.
-    auto scheduled = std::make_unique<SScheduledWork>(SScheduledWork{ms, std::move(work)});
-    const ::HANDLE thread = ::CreateThread(nullptr, 0, RunScheduledWork, scheduled.get(), 0, nullptr);
-    if (thread == nullptr)
-        throw std::system_error(static_cast<int>(::GetLastError()), std::system_category(), "CreateThread");
-    scheduled.release();
-    ::CloseHandle(thread);
-#else
-    std::thread([ms, work = std::move(work)] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-        work();
-    }).detach();
-#endif
 }
 
 std::uint64_t TVirtualClock::NowMs()

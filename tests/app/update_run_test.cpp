@@ -6,6 +6,7 @@
 #include <tuple>
 #include <vector>
 
+#include "app/run_end_line.h"
 #include "platform/os_version.h"
 #include "platform/registry.h"
 #include "platform/restart.h"
@@ -579,6 +580,35 @@ TEST_F(UpdateRun9x, AutoInsertOffFlashesThenOffersToActivateIt)
     EXPECT_EQ(AutoInsert(), 1);
     EXPECT_GT(Writes, 0);
     EXPECT_EQ(form.LastRun.Outcome, TMainForm::EUpdateOutcome::Complete);
+}
+
+// The log's closing line is read from the run's record: a failed write names the revision the
+// drive still reports; an unconfirmed flash has its own warning already, and a flash stopped
+// before its end ends the program, so neither gets a closing line; nor does a complete run.
+TEST(RunEndLine, IsReadFromTheRunRecord)
+{
+    SUpdateRunRecord run;
+    run.RevisionBefore = "1.07";
+    run.RevisionAfter = "1.07";
+    run.WriteSent = true;
+    run.Outcome = EUpdateOutcome::FlashFailed;
+    EXPECT_EQ(RunEndLogLine(run), "The update failed while writing: the drive still reports 1.07. Do not switch the "
+                                  "computer off; press Start to try again.");
+    run.Outcome = EUpdateOutcome::VerifyFailed;
+    run.RevisionAfter = "1.08";
+    EXPECT_EQ(RunEndLogLine(run), "The flash does not hold the firmware (verification failed), though the drive now "
+                                  "reports 1.08. The drive may not work until it is flashed again: press Start to try "
+                                  "again.");
+    for (const EUpdateOutcome outcome :
+         {EUpdateOutcome::Unconfirmed, EUpdateOutcome::InterruptedDuringFlash, EUpdateOutcome::Complete}) {
+        run.Outcome = outcome;
+        EXPECT_EQ(RunEndLogLine(run), std::nullopt) << UpdateOutcomeName(outcome);
+    }
+    SUpdateRunRecord refused;
+    refused.Outcome = EUpdateOutcome::Refused;
+    refused.FailureText = "Check sum error!";
+    EXPECT_EQ(RunEndLogLine(refused),
+              "Nothing was written to the drive: the firmware was refused before the flash (Check sum error!).");
 }
 
 }  // namespace

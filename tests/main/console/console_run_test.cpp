@@ -304,6 +304,8 @@ TEST_F(ConsoleRun, OnATerminalThePlanIsSeenOnceAndADowngradeIsNamed)
     EXPECT_NE(seen.find("Flash drive 0 (YOVA    DVD-RW YD-1608  ) from 1.09 to 1.08, an older firmware? [y/N] "),
               std::string::npos)
         << seen;
+    // Declined is an end of its own: its outcome names it.
+    EXPECT_NE(seen.find("outcome: declined"), std::string::npos) << seen;
     EXPECT_TRUE(Untouched(drive));
 }
 
