@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # TEST UNIT READY rate of the built-in adapter against sg_turs, side by side in one guest boot per
 # drive model (tests/vm): `sg_turs -t -n N /dev/sg0` timed, then `yfs-tool drive 0 ready-loop N`
 # (one process, the updater's transport and adapter) for each yfs-tool given, the rounds

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Loading a 1 MiB scrambled container, the image checksum and the INQUIRY template search, each
 // beside memcpy of the same 1 MiB.
 

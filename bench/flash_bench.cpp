@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Host time to flash a 1 MiB image into a simulated drive that really flashes, per way of
 // flashing (each row of the flash table and the CVT image procedure), on the virtual clock: the
 // drive's busy time and every wait cost no host time. The baseline copies the same megabyte with

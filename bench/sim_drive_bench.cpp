@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Host time of one command to the simulated drive. The baseline formats a trace line per command
 // and keeps every line, as the drive once did; the drive itself keeps structured records in a
 // bounded ring and formats only on demand. Also an MTK write of a whole bank into a 2 MiB flash,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start-up in Updater mode, from FormCreate to the window ready: three 1 MiB scrambled candidates
 // in the payload buffers, four simulated drives, every check on (checksum, hardware ID, model
 // name, available models). Host time; the simulated drives answer at once.

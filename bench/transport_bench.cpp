@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Host time of one SendAtapiCommand through the transport to the simulated drive: through the
 // ASPI provider completing at once, through the provider completing later through the request's
 // event (on the real clock, from another thread), and through the built-in adapter and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Host time of the read-back verification of a 1 MiB image against the simulated drive: 4 096
 // read commands through the transport and the built-in adapter, and one message pump per read
 // and per compared byte on the Qt backend (about a million calls), on the virtual clock. The

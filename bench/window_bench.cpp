@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start-up of the main window, from creating the form to the window shown on screen, with the
 // built-in settings. Runs on Qt's offscreen platform unless another one is chosen.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross-compiling for Windows with Debian's MinGW-w64 (the POSIX thread model, for std::thread).
 # The including file sets YFS_MINGW_TRIPLE first.
 set(CMAKE_SYSTEM_NAME Windows)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # What a Windows cross build takes from the host: the header-only CLI11 and nlohmann-json through
 # a folder that holds only them (the host's other headers must not reach the cross compiler), and
 # GoogleTest built from Debian's sources with the cross compiler. No Google Benchmark.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Feeds arbitrary bytes to what a restore reads from outside: the description beside a backup,
 // and the backup itself, whose firmware identity is checked against a drive.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Feeds arbitrary drive replies to everything the updater reads from a drive, through the
 // built-in pass-through adapter, so the adapter's own handling of the pass-through result runs
 // too: INQUIRY and the identity texts, the vendor hardware-ID reply, TEST UNIT READY and the

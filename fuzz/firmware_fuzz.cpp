@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Feeds arbitrary bytes to the container and CVT parsers, both as a payload buffer and as a
 // file, and runs the identity readers over whatever they unpack. Images of every length up to
 // the parser's cap are unpacked, into buffers of the exact size, larger or one byte short; the

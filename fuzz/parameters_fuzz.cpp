@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Feeds arbitrary bytes to the parameter text reader, and to the INI readers with sections and
 // keys taken from the text itself.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Feeds arbitrary executable files to the payload locator and the packer: the input itself, and
 // for some inputs the updater's own payload layout with the input written over it at an offset
 // the input picks, so that damaged headers, capacity words and end markers of full-size buffers

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Keeps the folders' dependencies pointing one way: every project include in src/ must name a
 # folder that the including folder may depend on, and <windows.h> stays inside the Windows layers.
 # Prints each include that breaks a rule and exits 1; exits 0 when there is none.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the libFuzzer targets under ASan and UBSan and shares the given number of seconds
 # (default 60) between them: firmware files, the parameter text, updater executables for the
 # packaging step, drive replies with the simulated provider's configuration text, and flash

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The updater's main job on its built-in default: builds, makes a demo firmware (1.08) for a drive
 # that holds an older one (1.07), packs it into a copy of the updater, puts simulated drives
 # beside that copy, and runs the update: in the window when there is a display, otherwise

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the Windows executables with MinGW-w64: the 64-bit build with its tests, run under Wine
 # in one Wine prefix made once in the build tree (ctest's first test makes it), and the 32-bit
 # build (the one a user gets) up to its executables, whose compile-time layout checks hold the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Tests of the Windows build. The 64-bit build runs them under Wine (the emulator of the
 # toolchain): one Wine prefix per build, made once by the first test, then shared. The 32-bit
 # build is compiled and linked only; this machine cannot run it.

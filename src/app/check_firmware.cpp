@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Drive-to-firmware matching and the firmware summary: the drives are read and waited for here,
 // the firmware's steps decide, and the results go into the window's controls.
 

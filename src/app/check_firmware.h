@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Which attached drives the loaded firmware may go to, and the firmware summary: the window's
 // side of both, over the firmware's own steps.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start-up of the main window: single instance, settings, caption and notice.
 
 #include "app/main_form.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The updater's main window: its controls, the option flags the settings give it, and the
 // application state the other subsystems share with it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window's drive-control members: tray, medium, the wait for readiness and the CVT
 // block write.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window's flash-engine members: each forwards to the engine with this window's
 // context.
 

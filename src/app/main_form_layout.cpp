@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window's controls as designed: places, sizes, captions, fonts and events.
 
 #include "app/main_form.h"

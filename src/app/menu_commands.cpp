@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window's commands other than Start: loading a firmware file, the option toggles, the menu
 // items, the drive selector, the Verify box, and closing.
 

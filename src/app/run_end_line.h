@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The line the log ends with after an update run that did not reach "All Complete!": what
 // failed, what the drive reports now, and what to do. Once its box is closed, the window shows

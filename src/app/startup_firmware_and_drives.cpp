@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The second half of start-up: the firmware from the payload buffers (Updater mode) or the list
 // of CD-ROM drives (file mode).
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Start button: one complete update of the selected drive. Lock the window, check what can
 // be checked before the drive is touched, deal with the Windows 9x auto-insert notification,
 // prepare the drive (tray closed, no disc inside), run the flash procedure of the firmware,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What one update run came to, filled where the Start button's run leaves and read by every
 // front end that reports it: the console's lines and exit code, the JSON summary, the update

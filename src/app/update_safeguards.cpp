@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the update run does beside its own steps: the family's pre-flight check before the first
 // drive command, and after the flash the drive's revision read again and the run recorded in
 // the update history.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A request to end the program (SIGTERM, SIGHUP, or Ctrl-C in the terminal that started it) while
 // the window is open. It is heard at the window's next pump, between two drive commands: a flash

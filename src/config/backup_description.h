@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A flash backup on disk: the raw bytes read from the drive's flash (FILE), and beside them a
 // small JSON description (FILE.json) of the drive they came from, with the SHA-256 of the bytes.

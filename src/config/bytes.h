@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Explicit little- and big-endian reads and writes over byte buffers. Formats are never read by
 // casting structures over bytes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The built-in defaults that stand in for an empty parameter buffer: the version and date texts
 // of this build and the 59 default parameter lines.

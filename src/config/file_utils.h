@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Moving bytes between files and memory. Paths are plain byte strings; every function opens and
 // closes its file within the call and reports failure only through its result.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Every scalar member of the settings record in record order, with the INI section and key it is
 // read from and its code default. Loading and the support view both walk this one list.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "config/parameters.h"
 
 #include <type_traits>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Reading the payload buffers: a buffer's content is reached from its marker through the
 // header-length byte that stands right before the marker, never through a fixed offset.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The payload buffers of the updater executable as they stand in its initialised data: three
 // groups back to back, then the built-in defaults. Only the updater links this; the packaging

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The byte layout of the payload buffers: the contract between the updater executable and the
 // packaging step that fills the buffers in the executable file.

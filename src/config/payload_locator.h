@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Finding the payload buffers in an updater executable file, for the packaging step and for
 // reading what a packaged updater will start with. A buffer is found where its marker stands as a

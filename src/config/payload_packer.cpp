@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "config/payload_packer.h"
 
 #include <algorithm>

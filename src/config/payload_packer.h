@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The packaging step: writes content into the payload buffers of an updater executable image.
 

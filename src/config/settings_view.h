@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The support view of a settings record: one "Group.key=value" line per member in record order,
 // list sections as "Group[i]=line".

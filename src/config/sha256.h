@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // SHA-256 of a byte range, for the description written beside a flash backup: it tells a backup
 // that is still as it was read from one that was cut or changed since.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The parameter text: lines separated by CR LF, read with the system's own INI rules. Section
 // headers and keys match as byte-wise, case-sensitive prefixes; nothing is trimmed; a key search

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "config/update_history.h"
 
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The update history: one JSON object per line for every update run that sent a write to a
 // drive, in $XDG_STATE_HOME/yfs-updater/history.jsonl (~/.local/state when the variable is not

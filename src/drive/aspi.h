@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // ASPI for Win32 request blocks, shared with an ASPI provider library: byte-packed, fields in
 // the published order. Pointer fields are pointer-sized, as the 64-bit published headers have

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "drive/atapi_transport.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The one ATAPI transport: ASPI entry points from the provider library WNASPI32.DLL or from the
 // built-in pass-through adapter, a device table filled once at start, and 12-byte packet

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "drive/command_names.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Names of the codes a failed command leaves behind, as the published standards and the ASPI
 // layer name them: the opcode, the sense key, the additional sense code and qualifier, and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What became of one packet command the transport sent: the block, direction and length, the
 // request block's status bytes, the sense data, and when it went out and how long it took. The

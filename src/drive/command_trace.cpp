@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "drive/command_trace.h"
 
 #include <cerrno>

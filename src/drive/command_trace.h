@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The command trace a user can send: every packet command the transport sends to a drive, one
 // line each in the simulated drive's trace format, written as it happens so that a run that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The fixed drive-control commands: readiness, tray and medium, the vendor capability and
 // checksum pages, and the CVT block write. The main window's members of the same names wrap

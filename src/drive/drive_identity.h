@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The drives of the transport's device table by index, and their identity texts as the drives
 // report them. Nothing is cached: every reader asks the drive anew; an empty text means the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "drive/drive_listing.h"
 
 #include "drive/atapi_transport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the transport found, drive by drive, for listings: where each drive is and what it says.
 

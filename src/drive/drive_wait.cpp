@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "drive/drive_wait.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The wait for a drive to become ready: TEST UNIT READY every 200 ms until the drive is ready or
 // reports that no medium is present. A drive that keeps answering is waited for without limit;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "drive/pass_through_adapter.h"
 
 #include "drive/atapi_transport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The built-in ASPI-compatible adapter over the platform's SCSI pass-through: every CD-ROM drive
 // letter is presented as a host adapter of its own, at target 0, LUN 0, and every request

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A call that blocks for as long as a drive takes to answer, made while the calling thread goes
 // on pumping its window: the call runs on a thread of its own, and the caller returns once it has.

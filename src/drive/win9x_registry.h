@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The drive's instance key in the Windows 9x registry (HKEY_LOCAL_MACHINE\Enum\SCSI) and its
 // "AutoInsertNotification" value. The identity is the 24-character model name followed by the

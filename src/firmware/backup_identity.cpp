@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "firmware/backup_identity.h"
 
 #include "config/settings_view.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Whether a flash backup belongs to the drive it is to be restored into: the firmware it holds
 // goes through the drive matching any firmware goes through (its model text always, its hardware

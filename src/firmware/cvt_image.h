@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The Philips CVT drive image. On disk: a 36-byte identification text, the image data, and two
 // big-endian trailer words. In the CVT payload buffer and for the parser: the same file behind a

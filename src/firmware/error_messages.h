@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The process-wide table of checking and flashing failure texts: the default texts, or in silent
 // mode empty texts. An empty entry still counts as a failure where it is returned.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "firmware/firmware_file.h"
 
 #include "firmware/cvt_image.h"

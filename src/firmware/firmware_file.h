@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A whole firmware file as the maker's tool inspects it: a CVT file (it begins with "Philips") or
 // a YFS3 container, parsed into a record and an image, with the reason when it cannot be.

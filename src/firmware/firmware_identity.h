@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The firmware's identity, read from the standard INQUIRY data and the hardware-ID block that the
 // firmware code carries, and the 16-bit image checksum.

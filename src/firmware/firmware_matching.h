@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The firmware side of deciding where a firmware may go: vetting the loaded firmware and
 // narrowing the start-up candidates, the drive filter over a drive's identity texts, choosing

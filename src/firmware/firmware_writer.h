@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Writing firmware files, the inverse of the readers: YFS3 containers in either layout, plain or
 // scrambled, and CVT files. Used by the maker's tool and by every test fixture.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "firmware/identity_image.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Raw firmware images that carry a given identity, for demos and tests: filler code bytes with an
 // INQUIRY template and, as asked, a "DC" vendor-info block, an "HW" field, a hardware-ID block

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "firmware/loaded_firmware.h"
 
 #include <algorithm>

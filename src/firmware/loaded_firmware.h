@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The firmware the updater holds: the current firmware that Start writes, and the three start-up
 // candidates taken from the YFS3 payload buffers. The main window owns one of these for the run.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "firmware/revision_order.h"
 
 namespace yfs {

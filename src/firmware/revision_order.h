@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Which of two firmware revisions is the newer, read as drives print them: "1.07", "1.10",
 // "2.00". The texts are compared position by position; they must have the same shape (the same

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The bank scrambler of the container format. One routine both scrambles and unscrambles: each
 // output byte is a key-stream byte (depending only on the key and the position) minus the input.

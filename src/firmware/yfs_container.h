@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The YFS3 firmware container: a header naming the chipset flash types and the bank layout,
 // followed by the banks, optionally scrambled. Parsing fills an SYFSParameter and a flat image

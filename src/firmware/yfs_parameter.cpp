@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "firmware/yfs_parameter.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The parsed description of one firmware, from a YFS3 container or a CVT image.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ALI controllers: the image in 16 KiB blocks, no commit; the drive is waited for afterwards.
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "flash/completion_poll.h"
 
 #include "drive/atapi_transport.h"

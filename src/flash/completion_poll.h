@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The wait for a drive that is writing its flash: TEST UNIT READY until the drive is ready or
 // reports that no medium is present, the progress word of its busy reports on the progress bar.

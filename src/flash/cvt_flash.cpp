@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CVT images: 16 KiB blocks with the image's two trailer words, a pause, then the drive wait.
 
 #include "drive/atapi_transport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "flash/flash_backup.h"
 
 #include "flash/flash_table.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A copy of the firmware a drive holds, read with the MTK read command that the read-back
 // verification uses: 256 bytes at a time from flash address 0.

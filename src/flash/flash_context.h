@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // All a flash procedure or the verification may touch: the window's log list and progress bar,
 // the application's message pumping and boxes, the drive wait, the 256-byte text buffer, the

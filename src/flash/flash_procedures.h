@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The flash procedures, one per controller family, and the CVT-image procedure. Each returns no
 // failure text on success and the failure text otherwise; firmware a family's commands cannot

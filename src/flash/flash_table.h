@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Which procedure flashes which ATAPI flash type. CVT images are chosen by CvtMode, not here.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "flash/flash_texts.h"
 
 #include <cstdio>

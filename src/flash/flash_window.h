@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What every procedure shares with the window: log lines, message pumping, the warning banner,
 // the drive wait as a result, and the pieces of the image a command carries.

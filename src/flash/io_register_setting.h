@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The register-setting object the MTK family holds from its commit to the end of the procedure.
 // It sends nothing and reads no register; no step reads its blocks.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // MTK3 controllers: as MTK, with commit function 05h and the completion poll.
 
 #include "flash/completion_poll.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // MTK5 controllers: the standard WRITE BUFFER download with offsets, bank 1 first, each bank
 // saved after its eight pieces, then the completion poll.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // MTK6 controllers: every bank in two 32 KiB halves, the commit, then the completion poll.
 
 #include <vector>

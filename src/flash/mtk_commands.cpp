@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "flash/mtk_commands.h"
 
 #include <algorithm>

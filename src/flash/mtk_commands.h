@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The MTK family's vendor commands (query, write, commit) and the write phase that the MTK and
 // MTK3 procedures share.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // MTK, MTK2 and MTK4 controllers: query, one write per bank, commit, then the drive wait.
 
 #include "flash/flash_procedures.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "flash/restore_image.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A backup of a drive's flash made into the image the family's procedure writes: the updater's
 // own firmware says which bytes its family's write commands carry (its bank layout and length)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The verification after flashing: the drive's own checksum page when it offers one (capability
 // item 11), otherwise a full read-back with the MTK read command, compared byte for byte with

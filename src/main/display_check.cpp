@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "main/display_check.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Whether the window can open at all: without a display the toolkit aborts the program, so the
 // updater looks first and points to the console instead.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "main/updater_form.h"
 
 #include "config/payload_image.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The updater's main window on this executable's own settings and payload buffers: made in one
 // place for the window, the console run and the start-up view.

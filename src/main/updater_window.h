@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The updater's window, drawn by whichever toolkit this build has: the same main-window logic,
 // created by the caller's function once the toolkit's application object exists.

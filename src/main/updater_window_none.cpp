@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A build without a window toolkit: the updater runs from the console only.
 
 #include <cstdio>

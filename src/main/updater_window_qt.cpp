@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The updater window drawn with Qt.
 
 #include <QGuiApplication>

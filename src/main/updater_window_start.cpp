@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a start that shows no window ends with: the lock refused, or a running instance raised or
 // not. The same for every window toolkit.
 

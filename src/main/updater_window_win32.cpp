@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The updater window on the Win32 API.
 
 #include <string>

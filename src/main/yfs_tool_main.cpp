@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The maker's tool: builds and inspects firmware files and packages updater executables.
 
 #include <CLI/CLI.hpp>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The updater executable. It carries the payload buffers and opens the updater window; the
 // support options print what this very process loaded from its buffers.
 

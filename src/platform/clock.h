@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Time for the whole program: the millisecond tick, sleeping, and waiting for events. The real
 // clock uses the machine's monotonic time; the virtual clock (tests) advances at once when

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Loading a shared library and looking up its entry points (LoadLibrary / GetProcAddress).
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // File names as the program holds them (UTF-8) handed to the system: on Windows through the
 // wide-character calls, so that a name outside the ANSI code page (a user's folder in Chinese or

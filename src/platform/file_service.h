@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Files and folders as each system has them, for the files the programs write beside a run (the
 // update history, the command trace): opened without following a link at the path, folders made

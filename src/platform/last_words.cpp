@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The last words a program says before the system ends it: kept for both systems, said by the
 // Windows console's control handler.
 

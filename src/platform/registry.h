@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The registry calls the Windows 9x drive functions need. Linux has no registry: the store is
 // in memory and filled by whoever needs one (the tests); the 9x branch never runs here.

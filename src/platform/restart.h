@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Restarting the computer after an update. Tests install a fake in the slot; beneath that, the
 // system's restarter never restarts a process that carries the test hook: a function named by

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Process-wide services (the clock, the pass-through, the registry, the restarter, the drive
 // transport, the version record) are each reached through one slot. A slot is empty unless a

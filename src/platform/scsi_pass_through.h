@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The platform's SCSI pass-through, shaped like the Win32 calls the built-in adapter makes: the
 // drive type of a drive letter, opening the drive, the IOCTL_SCSI_PASS_THROUGH_DIRECT control

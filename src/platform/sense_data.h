@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Fixed-format sense data, decoded in one place: the sense key, the additional sense code and
 // its qualifier, and the progress word a busy drive reports in bytes 5-6. Header only and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the single instance is on every system: the last refusal, said on standard error and
 // kept for the front ends that report it.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The named lock that keeps a second instance from running, named after the application title
 // and held for the life of the process. On Linux a lock file in the user's private runtime

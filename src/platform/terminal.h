@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The terminal a console program runs on: whether a stream is one, how wide it is, reading what
 // the user types, and Ctrl-C.

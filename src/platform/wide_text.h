@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // UTF-8, the program's own text, and UTF-16, what the Windows wide-character calls take. Only the
 // Windows layers use these (the implementation is platform/windows/wide_text.cpp).

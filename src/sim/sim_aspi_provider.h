@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Simulated drives behind the two ASPI entry points, as an ASPI provider library presents them:
 // each drive at its own adapter, target and LUN. Commands run at once; with asynchronous

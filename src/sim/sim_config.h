@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The configuration of the simulated drives, read from the text file beside the plug-in
 // (wnaspi32-sim.ini): provider lines (async, trace, adapters) and one [drive] section per drive.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A simulated optical drive: identity, tray and disc, readiness with sense data, the event status
 // command, START STOP UNIT, the vendor hardware-ID reply, the capability and checksum pages, the

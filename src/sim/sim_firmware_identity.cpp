@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sim/sim_firmware_identity.h"
 
 #include <cstring>

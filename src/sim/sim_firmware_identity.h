@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What a drive reports about itself once it runs a firmware: the firmware carries the standard
 // INQUIRY data it answers with (opened by 05h 80h 00h) and may carry a "YOVA" hardware-ID block.

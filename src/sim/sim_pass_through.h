@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Simulated drives behind the platform's pass-through call: the built-in adapter's code runs
 // unchanged against them.

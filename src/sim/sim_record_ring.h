@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The last records of a kind, kept in a ring of fixed capacity, with the count of all records
 // ever added. Adding copies one record and never allocates once the ring is full.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The drive's command trace: one structured record per command, kept in a ring of the last
 // commands, turned into text only when someone asks for it. A line reads

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The simulated ASPI provider as a plug-in library named WNASPI32.DLL, with the two entry points
 // of the ASPI library. It reads its drives from wnaspi32-sim.ini beside itself on first use.
 

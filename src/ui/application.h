@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The application object the form's code uses: message processing, message boxes, the simple
 // message dialog, file dialogs, terminate, and finding the window of a running instance.

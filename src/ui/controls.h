@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The window controls the form's code talks to, named and shaped as the form uses them. Each
 // control is a plain object that holds its own state; a backend (the Qt window, or nothing in

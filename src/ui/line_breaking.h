@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Breaking a line of text into rows that fit a width, as the log list shows a notice longer
 // than it is wide. The window backends measure with their own fonts.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The application for tests and the console: answers message boxes and dialogs from queues and
 // records everything it was asked to show.

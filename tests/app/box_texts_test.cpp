@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The texts of the boxes the window shows, written out: the option toggles from both start
 // states, the load of a container that yields no image, and no box for a container whose
 // reserved block reaches past its image.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The whole update run against simulated drives that really flash, for every flash family and
 // CVT: Start is pressed in the window (scripted backend), the drive is flashed and verified, and
 // afterwards it holds the image and reports the new revision. With Verify ticked, no seeded

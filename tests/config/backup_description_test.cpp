@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The files of a flash backup: the SHA-256 that ties the description to the bytes, the
 // description's JSON text, and what reading a backup refuses.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What reaches a terminal of a text from a drive or a file: control characters of both sets and
 // bytes that are no well-formed UTF-8 as \xNN, every other character as it is.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A line of the update history, byte for byte: an update's, and a restore's with the backup it
 // wrote back; each read back as the record it was written from.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One line of the update history, written out byte by byte, and read back from a line of an
 // older release that did not carry the program's version.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Asynchronous completion on the real clock: a provider completes each request on another
 // thread, publishing the status and then setting the request's event, as real providers do. The
 // transport must see every good command as good and never touch what it no longer owns (run it

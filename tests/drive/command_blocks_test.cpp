@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every command block the updater's drive layer sends, as bytes on the bus: each row is written
 // out from the command tables, and the request the built-in adapter hands to the pass-through
 // call must carry exactly these bytes, this direction and this length.

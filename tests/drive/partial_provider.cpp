@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A provider library with only one of the two ASPI entry points.
 #include <cstdint>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // While a command is out, the window goes on answering the system: the transport's wait calls the
 // window's paint-only pump, and no user input reaches a handler meanwhile. A provider completes a
 // request from a thread of its own, knowing the event by nothing but the handle the request

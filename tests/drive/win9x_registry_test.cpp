@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "drive/win9x_registry.h"
 
 #include <gtest/gtest.h>

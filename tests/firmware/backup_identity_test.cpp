@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whether a backup belongs to the drive: the firmware in it goes through the drive matching, and
 // the description beside it must name the same drive and flash type.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "firmware/cvt_image.h"
 
 #include <gtest/gtest.h>

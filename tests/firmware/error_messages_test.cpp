@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "firmware/error_messages.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The stored formats pinned byte by byte: containers of both layouts, a CVT file and the
 // scrambler's output, written out here from the format tables rather than with our own writer,
 // so that a change to an offset, a byte order or a scramble constant fails.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which revision is newer, as drives print them: digit by digit, and no answer where the two
 // texts are not written the same way.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "firmware/yfs_container.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Faults of a drive that really flashes, for every way of flashing: a failed, unanswered or
 // reset write at several positions, a drive that leaves the bus, one that never finishes writing
 // and one that stores a byte wrongly. Each ends with the failure text, or with success while the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A drive for the flash procedures' tests that records every command it receives (command bytes,
 // direction, length, the data sent, and where the progress bar stood) and answers as the test

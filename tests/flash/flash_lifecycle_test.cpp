@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every way of flashing, from the old firmware to the new one in a drive that really flashes: the
 // drive of the family takes the new firmware and starts it; a drive whose family uses other
 // write commands refuses it and the procedure says so.

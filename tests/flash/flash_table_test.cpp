@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The flash table: which procedure and pre-flight check each ATAPI flash type has, the shared
 // family list against it, and the procedures' log lines and banner.
 

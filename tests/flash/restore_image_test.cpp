@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A backup made into the image a family's procedure writes: which bytes each layout carries from
 // the backup (written out per case from the families' command sets), what becomes of the rest,
 // the checksum the commit and the verification take, and the backups that are refused.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A simulated drive of one flash family behind the built-in adapter, on the virtual clock, its
 // flash holding an old firmware, and the window and loaded firmware a flash procedure works

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // yfs-updater --console end to end: the real executable, packed with a firmware by the maker's
 // tool (or loading a CVT file), with simulated drives beside it through the provider plug-in.
 // The drives really flash into their flash files, and afterwards yfs-tool, beside the same

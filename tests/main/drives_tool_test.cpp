@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // yfs-tool drives with the simulated provider plug-in beside it, and without it.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The maker's firmware commands end to end: make an image, build a container and a CVT file,
 // and read them back with info.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The executables against what another local user can plant or a crafted file can carry: a
 // provider library beside the updater that is not the user's own, a second instance, a link or
 // FIFO where the default parameter file goes, a FIFO or oversized file as the firmware, control

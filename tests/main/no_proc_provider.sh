@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Without /proc the executable's folder cannot be found. The provider library must then not be
 # taken from the working directory: a WNASPI32.DLL planted there is never loaded.
 # Usage: no_proc_provider.sh YFS_TOOL SIM_PROVIDER   (exit 77: no private mount namespace here)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The packaging road with the real executables: pack a copy of the built updater, run it, and
 // read back what it starts with.
 

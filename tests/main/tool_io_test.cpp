@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The maker's tool's file handling on every system it runs on.
 
 #include "main/tool/tool_io.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Under a virtual X display with a window manager: a second start of the updater brings what the
 # first one shows to the front, and ends by itself without a window of its own:
 #   1. the first window, covered by another window, is raised and made the active window;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The packaged updater end to end: firmware packed into a copy of yfs-updater with the maker's
 // tool, simulated drives beside it through the provider plug-in, and the start-up it reports.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The Linux pass-through with a stand-in for the SG_IO call: it records each request as it goes
 // down and answers it as the kernel would, from a queue of answers the test sets, then from the

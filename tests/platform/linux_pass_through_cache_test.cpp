@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Linux pass-through keeps the node and the descriptor of a drive letter between commands:
 // found once, opened once per access mode, kept across the callers' open and close, and forgotten
 // after any failed call so that the next open finds and opens the node afresh. Against stand-ins

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Linux pass-through against a stand-in for the SG_IO call: what the request becomes on the
 // way down (direction, lengths, time-out, sense room), and what the kernel's answer becomes on the
 // way up (status, residual, sense, and the error codes the adapter's retry depends on).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The single-instance lock against what another local user could plant before the updater runs:
 // a directory of theirs or one they can enter, a symbolic link for the directory or the lock
 // file, a lock they hold. A directory of another user is made by stating another owner than the

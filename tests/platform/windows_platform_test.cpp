@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Windows platform layer against the system itself (Wine in these tests): the registry, the
 // instance mutex, loading the provider library, the drive letters, the version and the console.
 

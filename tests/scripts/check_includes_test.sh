@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The include check: the real tree passes, and each upward include in a small planted tree is
 # named, while the includes the layering allows pass.
 set -uo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The manual pages against the programs' own help: every switch that a --help lists (the
 # updater's, its console's, the tool's and each of its commands') appears in the page, and each
 # of the tool's commands has its own entry.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Sourced by the window tests that run inside xvfb-run: starts openbox on this display and waits
 # until it manages windows. A window mapped before that is never managed (no frame, no raising).
 # Defines wait_for, the helpers that find and inspect windows, and start_window_manager, which

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs a command on this X display with a window manager, as windows are seen by users: openbox
 # started first and waited for, stopped after. The command's exit status.
 # Usage: with_window_manager.sh COMMAND [ARGUMENTS...]   (run inside xvfb-run)

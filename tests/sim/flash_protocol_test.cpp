@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Each flash protocol as a strict drive: the command blocks of a good download, written out byte
 // by byte, land in the flash at the commit; each broken block is refused with ILLEGAL REQUEST and
 // leaves the old firmware; a download cut short leaves it too.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A simulated drive with a flash, on the virtual clock, and the steps of a download sent to it.
 

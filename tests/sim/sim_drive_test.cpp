@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The simulated drive around its flash: the busy time after a commit with its progress words,
 // the new firmware's identity and unit attention, the read command and the checksum page from
 // the flash, the state file, the seeded faults, the bounded trace, the configuration text and

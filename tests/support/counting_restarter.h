@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A restarter for tests: counts the restarts asked for and restarts nothing; it answers as the
 // system would have, that the restart was requested, unless told to refuse.

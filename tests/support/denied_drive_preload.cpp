@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Preloaded (LD_PRELOAD) into a program a road test runs: the machine seems to have one CD-ROM
 // drive, /dev/sr0 with its SCSI generic node /dev/sg0, both belonging to the group whose number
 // YFS_TEST_DRIVE_GID gives, and neither may be opened by this user (EACCES), whoever the user is.

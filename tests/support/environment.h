@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Setting and removing environment variables in a test, on every system the tests run on.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Firmware files for tests, made with the writers: containers whose image carries a given
 // identity, and CVT files.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Every way the updater flashes a drive, listed once for every test that runs them all: the
 // seven ATAPI flash types of the flash table and the CVT image. The flash tests check this list

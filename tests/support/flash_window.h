@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The window a flash procedure reports into, for tests and benchmarks: the application, the log
 // list, the progress bar (Max 65 536), the text buffer, the loaded firmware, and the context over

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A main window on the scripted application, with settings from a parameter text and its own
 // private runtime directory, so single-instance locks of different tests never meet.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The platform's pass-through call as it blocks while the drive works (SG_IO, DeviceIoControl),
 // standing in front of other drives: a command of one opcode hangs until released, or gives up

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Preloaded (LD_PRELOAD) into a program a road test runs: every sleep returns at once and moves
 // the program's monotonic clock on by the time it would have slept, so a run that waits for a
 // drive, a tray or a settling pause takes no real seconds while its own clock sees them pass.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Runs a program with arguments (no shell) and collects its exit status and output.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Simulated drives behind a transport of their own, on the virtual clock: either behind the
 // platform's pass-through call (the built-in adapter runs unchanged) or behind an ASPI provider.

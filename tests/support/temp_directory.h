@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A private directory under the system's temporary folder for one test, removed with everything in
 // it afterwards.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Linked into every test program and into the library preloaded into the programs the tests
 // start. Two guards, so that no test can restart the machine it runs on:
 // - the hook the system's restarter looks for: it answers in place of the system, "not restarted";

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The restart hook every test program carries (test_restart_hook.cpp): the system's restarter
 // asks it instead of the system, and it refuses.

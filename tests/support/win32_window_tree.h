@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The native controls of a window as the window system reports them: one line per control,
 // children indented under their parent, in creation order, with class, text, place inside the

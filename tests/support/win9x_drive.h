@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The maker's drive as the 9x family sees it: behind the simulated ASPI provider (that family has
 // no built-in adapter), with its registry key holding revision 1.07 and the auto-insert

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Breaking a log line into rows that fit the list: between words, inside a word only when it is
 // wider than a row, at every line break; nothing lost but the spaces at a break.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real window on Qt's offscreen platform: the widgets stand where the form puts them, with
 // their captions; the menu strip holds the eighteen commands in order with their check marks and
 // fits a 1024x768 screen; the message boxes, the exception box, the status bar and the answer to

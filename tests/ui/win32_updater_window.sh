@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The Windows updater's window under Wine, on a virtual 1024x768 X display with a window manager,
 # read and worked from another process through the window system:
 #   1. without options the updater opens its window: the caption, the controls where the layout

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reads and works the updater's window from another process, as the window system lets any
 // program: for the window tests under Wine.
 //   probe tree CAPTION            the client size, then one line per control (class, text, place)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The native Win32 window, read back through the window system: the controls stand where the
 // form's layout table puts them, with their classes, captions and fonts; the menu bar holds the
 // eighteen commands in order with their check marks drawn and wraps without taking room from the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs the in-process window tests under Wine on this X display. Wine draws through the display
 # driver of the prefix's running session, chosen by whichever program started it: a session
 # started by a program without a display (the console tests) draws nothing. So the tests start

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Runs inside the guest (see drive_vm_test.sh): every packet command the updater sends goes to the
 # drive once through yfs-tool's built-in adapter and once through sg_raw, from the same drive state,
 # and each pair is compared: status, all 18 sense bytes and the reply. Then the tray and status

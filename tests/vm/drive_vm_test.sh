@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The built-in adapter against QEMU's emulated drives in a small Linux guest (vm.sh): every packet
 # command the updater sends gives the same status, sense bytes and reply through yfs-tool as
 # through sg_raw; the drive is listed with its identity, the tray actions move the tray as the

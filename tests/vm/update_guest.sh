@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Runs inside the guest (see update_vm_test.sh): `yfs-updater --console --yes FILE` once per
 # firmware, each run starting with a disc in the drive and its tray closed. When the run opens the
 # tray, the disc is taken out of the open tray from outside, as a user would; the run answers the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The whole update run against QEMU's emulated drives in a small Linux guest (vm.sh): for every
 # flash family (ATAPI types 1 to 7, and a CVT image) `yfs-updater --console --yes FILE` prepares
 # the drive (the tray opens, the disc is taken out of it, the tray closes, the run waits for the

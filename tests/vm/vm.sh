@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # shellcheck shell=bash
 # A small Linux guest under QEMU with an emulated CD/DVD drive, for tests that need a real kernel
 # SCSI stack underneath the built-in adapter. Source this file from bash; see tests/vm/README.md.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The built executables carry their manifest as resource 1 of type RT_MANIFEST, read as the
 // system reads it: the updater asks for an administrator, the tool runs as its invoker, both are
 // DPI aware and name the systems they were made for, and the window's controls are the common

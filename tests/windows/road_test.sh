@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The Windows executables end to end under Wine: the maker's tool packs an updater for an MTK3
 # drive and one for a CVT drive, each packed updater flashes its simulated drive through the
 # WNASPI32.DLL beside it with --console -y and exits 0, yfs-tool.exe drives then shows the new

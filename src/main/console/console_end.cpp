@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "main/console/console_end.h"
 
 #include "main/console/console_interrupt.h"

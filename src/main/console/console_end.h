@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // How a console run ends: one end, recorded where the run stops, and one table that gives each
 // end its exit code, the outcome the summary names, and the message on standard error.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Ctrl-C, SIGTERM and SIGHUP during a console update. Until the first command that writes to the
 // drive, each asks the run to stop at its next safe point (a question, or the moment before the

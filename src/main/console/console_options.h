@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The switches of `yfs-updater --console`. The one-letter switches are those of the console
 // flasher that shares the parameter text: a switch exists only when [Argument enabled] enables

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "main/console/console_prompt.h"
 
 #include <cctype>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A message box's question asked on the terminal: its title and text, then the buttons to type.
 

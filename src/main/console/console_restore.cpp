@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "main/console/console_restore.h"
 
 #include "app/main_form.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // `yfs-updater --console --restore FILE`: a backup of a drive's flash written back through the
 // same run as an update. The backup and its description are read before any drive is used; once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The update run without a window: `yfs-updater --console [switches] [FILE]` starts exactly as
 // the window does, on the scripted application, loads FILE as the Load button does, selects the

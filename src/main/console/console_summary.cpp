@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "main/console/console_summary.h"
 
 #include <nlohmann/json.hpp>

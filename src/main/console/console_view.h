@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the window shows, printed as it happens: new log lines, the progress bar, and every
 // message box and question with the answer it got.

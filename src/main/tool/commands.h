@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The subcommands of the maker's tool. Each adds itself to the application and stores its exit
 // code in `exitCode` when it runs.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // yfs-tool history: the update runs the updater recorded on this account, oldest first.
 
 #include <CLI/CLI.hpp>

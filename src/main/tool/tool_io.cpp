@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "main/tool/tool_io.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // File handling of the maker's tool: whole-file reads with clear failure texts, and writes that
 // replace the output file in one step.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The manual-reset event on Linux: a flag under a mutex, and a condition variable for waiters.
 
 #include "platform/clock.h"

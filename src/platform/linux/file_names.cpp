@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // File names on Linux: bytes, UTF-8 by convention, passed as they are.
 
 #include "platform/file_names.h"

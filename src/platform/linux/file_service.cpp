@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Files and folders on Linux: O_NOFOLLOW at the path, O_NONBLOCK so that a planted FIFO never
 // holds the program, and the type checked on the opened descriptor.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/linux/linux_scsi_pass_through.h"
 
 #include "platform/sense_data.h"

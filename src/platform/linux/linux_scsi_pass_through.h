@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // SCSI pass-through on Linux: drive letter C is /dev/sr0, D is /dev/sr1 and so on. Commands go
 // to the drive's SCSI generic node when it has one (the kernel's command filter on /dev/srN

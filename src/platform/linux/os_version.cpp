@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/os_version.h"
 
 namespace yfs::platform {

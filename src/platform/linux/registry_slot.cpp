@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Linux has no registry: the machine's registry is an empty in-memory store, so the Windows 9x
 // functions find no drive key there.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/restart.h"
 
 #include <dlfcn.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real clock's scheduled work: a thread of its own that sleeps, then runs it.
 
 #include "platform/clock.h"

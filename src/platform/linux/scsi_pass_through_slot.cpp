@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/scsi_pass_through.h"
 
 #include "platform/linux/linux_scsi_pass_through.h"

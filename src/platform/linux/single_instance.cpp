@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The single-instance lock on Linux: flock on a lock file in a directory only this user can
 // enter. Every step refuses what another local user could have planted: a directory of theirs or
 // one they can write to, a symbolic link in place of the directory or of the lock file.

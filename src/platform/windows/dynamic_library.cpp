@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Loading a library on Windows. Paths are UTF-8 inside the program and go to the system through
 // the wide-character calls, so a folder named in any language works.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The manual-reset event on Windows: an unnamed event object from CreateEvent. Its handle is what
 // an ASPI provider receives in SRB_PostProc and sets with SetEvent when a request completes.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // File names on Windows: UTF-8 inside the program, UTF-16 for the system's wide-character calls.
 
 #include "platform/file_names.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Files and folders on Windows, named through the wide-character calls: a reparse point (a
 // symbolic link or junction) at the path is refused, the file is opened in binary mode and not
 // inherited, and its type is checked on the opened descriptor.

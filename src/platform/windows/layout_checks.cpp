@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The pass-through request this program hands to Windows, held at compile time to the system's own
 // header (both Windows targets) and, for the 32-bit build a user gets, to the published byte
 // offsets. The ASPI request blocks are held to theirs in drive/aspi.h. Nothing here runs.

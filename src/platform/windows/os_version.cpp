@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The platform family as Windows reports it: the 9x family (Windows 95, 98, ME) or the NT family.
 
 #include "platform/os_version.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The check the provider library and its folder must pass before the library is loaded, for a
 // security descriptor given in the system's text form (SDDL): what an installation folder's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The machine's registry, reached through the system's own calls. The 9x branch of the update
 // reads and writes the drives' keys under HKEY_LOCAL_MACHINE\Enum\SCSI here; the NT family has no
 // such keys, and the branch does not run there.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Restarting Windows: the shutdown privilege enabled on this process's token, then the system
 // asked to restart.
 

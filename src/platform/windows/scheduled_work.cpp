@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real clock's scheduled work on Windows: a system thread that sleeps, then runs it.
 
 #include "platform/clock.h"

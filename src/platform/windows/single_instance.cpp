@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The single instance on Windows: a mutex named after the application title, held for the life of
 // the process, and the running instance's application window brought to the front.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Windows console: its handles, its width, reading what is typed, Ctrl-C through the console
 // control handler, and its output code page.
 

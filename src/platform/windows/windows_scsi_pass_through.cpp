@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/windows/windows_scsi_pass_through.h"
 
 #include <windows.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // SCSI pass-through on Windows: drive letters as the system has them, each opened as \\.\X:, and
 // commands through IOCTL_SCSI_PASS_THROUGH_DIRECT on that handle. The request buffer the callers

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The ALI drive: 16 KiB blocks FD 07 "DEZA", each with its own byte sum, the image sum, its
 // number from 1 and the block count; the last block closes the download.
 

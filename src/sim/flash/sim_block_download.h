@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The bookkeeping the ALI and CVT drives share: 16 KiB blocks, numbered in one byte, arriving in
 // order, the download closed by its last block. Block numbers and the count travel modulo 256,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The CVT drive: 16 KiB blocks FA w1 w2 n 01 w1 w2 c, each word low byte first and twice, the
 // block index from 0 and the block count; the last block closes the download.
 

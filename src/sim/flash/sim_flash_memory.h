@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The simulated drive's flash memory: a configured number of bytes holding the drive's current
 // firmware, with the drive's own reserved ranges (calibration and the like) that no download

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sim/flash/sim_flash_protocol.h"
 
 namespace yfs::sim {

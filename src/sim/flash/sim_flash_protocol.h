@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The command set a simulated drive flashes by, one per controller family. A protocol takes the
 // commands of its family, checks each as a strict drive does, stages the download in the flash

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The MTK3 drive (flash type 4): the MTK writes, a commit with byte 6 = 05h, and NOT READY with
 // ASCQ 08h while it writes its new firmware.
 

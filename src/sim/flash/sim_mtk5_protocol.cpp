@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The MTK5 drive (flash type 6): WRITE BUFFER 3Bh. Mode 06h downloads 8 192 bytes at the buffer
 // offset bank · 65 536 + piece · 8 192, pieces 0 to 7 in order; mode 07h with offset bank · 65 536
 // and no data saves the bank. The drive takes bank 1 first and bank 0 last, and writes its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The MTK6 drive (flash type 7): every bank in two 32 768-byte halves, bytes 8-9 the half's
 // offset in its bank (0000h, then 8000h); the commit has byte 6 = 04h.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // MTK writes with a byte count: 5A 00 38 "YO" A0 05 bank countHi countLo 00 00, the count even,
 // 1 to 65 534, the banks in order from 0.

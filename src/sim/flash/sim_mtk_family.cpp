@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sim/flash/sim_mtk_family.h"
 
 #include <algorithm>

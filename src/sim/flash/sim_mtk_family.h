@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the MTK drives share: vendor blocks 5A 00 38 "YO" with the function in byte 5, the query
 // A3h (65 535 bytes in), the writes A0h that stage the download bank by bank from bank 0, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The application object on Qt: message boxes, file dialogs, message processing at a bounded
 // rate, the standard exception box, and the activation of a running instance over a local socket

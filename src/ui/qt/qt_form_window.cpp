@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/qt/qt_form_window.h"
 
 #include <QCheckBox>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The real window of a form: one Qt widget per control at the control's place and size, the menu
 // commands as a strip of flat buttons in the menu's compact font that wraps onto as many rows as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // One command of the menu bar: its caption in the menu's compact 8-point font with tight padding,
 // and the item's check mark drawn before the caption when the item is checked.

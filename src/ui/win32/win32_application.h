@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The application object on the Win32 API: message processing at a bounded rate, repainting
 // without user input, message boxes, the open and save dialogs, terminate, the standard exception

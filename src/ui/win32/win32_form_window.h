@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The real window of a form on the Win32 API: one native control per control at the control's
 // place and size inside its parent, the menu commands as a native menu bar (rebuilt when items

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console switches: spellings, values, the defaults and enabling the parameter text gives,
 // and the switches this updater refuses.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Questions typed on the terminal, the Ctrl-C hook, and the JSON summary of a run.
 
 #include <gtest/gtest.h>

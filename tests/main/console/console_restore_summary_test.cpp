@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The JSON summary of a restore: the member only a restore has, after the others.
 
 #include <gtest/gtest.h>

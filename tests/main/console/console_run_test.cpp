@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console update run in this process, on the virtual clock, against a simulated MTK3 drive
 // that really flashes: questions typed on a pseudo-terminal, a run with no one to answer, and
 // Ctrl-C before and during the flash.

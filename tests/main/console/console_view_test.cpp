@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the console prints of the window: plain lines for files and pipes, a progress line
 // redrawn in place on a terminal.
 
