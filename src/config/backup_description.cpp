@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "config/file_utils.h"
+#include "config/settings_view.h"
 #include "config/sha256.h"
 #include "config/update_history.h"
 #include "platform/file_names.h"
@@ -16,21 +17,6 @@ namespace {
 
 // A description is a few hundred bytes; anything much longer is not one.
 constexpr std::uint64_t MostDescriptionBytes = 64 * 1024;
-
-std::string Latin1ToUtf8(const std::string& bytes)
-{
-    std::string out;
-    for (const char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b < 0x80) {
-            out += c;
-        } else {
-            out += static_cast<char>(0xC0 | (b >> 6));
-            out += static_cast<char>(0x80 | (b & 0x3F));
-        }
-    }
-    return out;
-}
 
 // The bytes a text written by Latin1ToUtf8 stands for; none when it holds a character above FFh.
 std::optional<std::string> Utf8ToLatin1(const std::string& text)

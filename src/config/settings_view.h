@@ -21,6 +21,9 @@ std::string EscapeSettingText(std::string_view text);
 // the system writes it.
 std::string EscapeTerminalLine(std::string_view text);
 
+// A byte text (system code page) as UTF-8 for JSON output: each byte is taken as Latin-1.
+std::string Latin1ToUtf8(const std::string& bytes);
+
 // A text shown on a terminal over several lines (a message box): line feeds are kept too.
 std::string EscapeTerminalText(std::string_view text);
 

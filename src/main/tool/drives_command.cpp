@@ -58,12 +58,12 @@ int RunDrives(bool json)
         auto list = nlohmann::ordered_json::array();
         for (const auto& d : drives)
             list.push_back({{"index", d.Index},
-                            {"provider", BytesToUtf8(d.Provider)},
-                            {"device", BytesToUtf8(d.Device)},
-                            {"model", BytesToUtf8(d.Model)},
-                            {"revision", BytesToUtf8(d.Revision)},
-                            {"vendorInfo", BytesToUtf8(d.VendorInfo)},
-                            {"hardwareId", BytesToUtf8(d.HardwareId)},
+                            {"provider", Latin1ToUtf8(d.Provider)},
+                            {"device", Latin1ToUtf8(d.Device)},
+                            {"model", Latin1ToUtf8(d.Model)},
+                            {"revision", Latin1ToUtf8(d.Revision)},
+                            {"vendorInfo", Latin1ToUtf8(d.VendorInfo)},
+                            {"hardwareId", Latin1ToUtf8(d.HardwareId)},
                             {"trayOpen", d.TrayOpen},
                             {"mediumPresent", d.MediumPresent}});
         std::printf("%s\n", list.dump(2).c_str());

@@ -66,10 +66,10 @@ Json ContainerInfo(const SParsedFirmware& f)
     if (!pastEnd.empty()) info["ReserveBlocksPastImageEnd"] = pastEnd;
     info["KernelBlockAddress"] = Hex(r.KernelBlockAddress, 1);
     info["KernelBlockLength"] = Hex(r.KernelBlockLength, 1);
-    info["Model"] = BytesToUtf8(GetFirmwareModelName(f.Image));
-    info["Revision"] = BytesToUtf8(GetFirmwareVersion(f.Image, r.AtapiFlashType));
-    info["VendorInfo"] = BytesToUtf8(GetFirmwareVendorInfo(f.Image, r.AtapiFlashType));
-    info["HardwareId"] = BytesToUtf8(GetFirmwareHardwareId(f.Image));
+    info["Model"] = Latin1ToUtf8(GetFirmwareModelName(f.Image));
+    info["Revision"] = Latin1ToUtf8(GetFirmwareVersion(f.Image, r.AtapiFlashType));
+    info["VendorInfo"] = Latin1ToUtf8(GetFirmwareVendorInfo(f.Image, r.AtapiFlashType));
+    info["HardwareId"] = Latin1ToUtf8(GetFirmwareHardwareId(f.Image));
     info["InquiryTemplates"] = OffsetList(FindInquiryTemplates(f.Image));
     info["HardwareIdBlocks"] = OffsetList(FindHardwareIdBlocks(f.Image));
     return info;
@@ -79,7 +79,7 @@ Json CvtInfo(const SParsedFirmware& f)
 {
     Json info;
     info["kind"] = "CVT image";
-    info["IdentText"] = BytesToUtf8(f.Record.IdentText);
+    info["IdentText"] = Latin1ToUtf8(f.Record.IdentText);
     info["FirstTrailerWord"] = Hex(f.Record.HeaderCheckSum, 4);
     info["SecondTrailerWord"] = Hex(f.Record.SecondCheckWord, 4);
     info["GetYFSLength"] = f.YfsLength;

@@ -29,13 +29,13 @@ nlohmann::ordered_json SettingsJson(const SParameter& p)
         using T = std::remove_cvref_t<decltype(member)>;
         auto& group = json[std::string(name.Group)];
         if constexpr (std::is_same_v<T, std::string>)
-            group[std::string(name.Key)] = BytesToUtf8(member);
+            group[std::string(name.Key)] = Latin1ToUtf8(member);
         else
             group[std::string(name.Key)] = member;
     });
     VisitParameterLists(p, [&json](std::string_view group, std::string_view, const TLines& list) {
         auto array = nlohmann::ordered_json::array();
-        for (const auto& line : list) array.push_back(BytesToUtf8(line));
+        for (const auto& line : list) array.push_back(Latin1ToUtf8(line));
         json[std::string(group)] = std::move(array);
     });
     return json;

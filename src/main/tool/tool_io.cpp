@@ -50,22 +50,6 @@ bool IsSameFile(const std::string& a, const std::string& b)
     return std::filesystem::equivalent(platform::PathFromUtf8(a), platform::PathFromUtf8(b), error) && !error;
 }
 
-std::string BytesToUtf8(const std::string& bytes)
-{
-    std::string out;
-    out.reserve(bytes.size());
-    for (char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b < 0x80) {
-            out += c;
-        } else {
-            out += static_cast<char>(0xC0 | (b >> 6));
-            out += static_cast<char>(0x80 | (b & 0x3F));
-        }
-    }
-    return out;
-}
-
 std::string FirmwareFileRefusal(const std::string& path, const SParsedFirmware& parsed)
 {
     if (parsed.Error.empty()) return {};

@@ -31,7 +31,5 @@ bool IsSameFile(const std::string& a, const std::string& b);
 // read as, and the field and offset at fault. Empty when it parsed.
 std::string FirmwareFileRefusal(const std::string& path, const SParsedFirmware& parsed);
 
-// A byte text (system code page) as UTF-8 for JSON output: each byte is taken as Latin-1.
-std::string BytesToUtf8(const std::string& bytes);
 
 }  // namespace yfs::tool
