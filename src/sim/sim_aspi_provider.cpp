@@ -147,7 +147,11 @@ DWORD TSimAspiProvider::Exec(SRB_ExecSCSICmd& b)
         const auto sense = outcome.SenseBytes();
         std::memcpy(b.SenseArea, sense.data(), std::min<std::size_t>(b.SRB_SenseLen, sense.size()));
         const BYTE status = outcome.Good ? SS_COMP : SS_ERR;
+        // A request that asked to be told is told through its event also when it completes at
+        // once, as a provider does: the caller may wait on the event whatever the call returned.
+        void* event = (b.SRB_Flags & SRB_EVENT_NOTIFY) != 0 ? b.SRB_PostProc : nullptr;
         WriteSrbStatus(b.SRB_Status, status);
+        platform::SetProviderEvent(event);
         return status;
     }
     {

@@ -9,6 +9,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "drive/aspi.h"
+#include "platform/clock.h"
+#include "sim/sim_aspi_provider.h"
 #include "sim/sim_config.h"
 #include "sim/sim_drive_fixture.h"
 #include "support/temp_directory.h"
@@ -417,6 +420,25 @@ TEST(SimPassThrough, BusyAndNeverCompletingCommandsTakeTheirTimeOnTheClock)
     drive.VanishAtCommand = drive.TotalCommands() + 1;
     EXPECT_FALSE(passThrough.DeviceIoControl(handle, request));
     EXPECT_EQ(passThrough.GetLastError(), platform::ERROR_INVALID_HANDLE);
+}
+
+// A request that asks to be told through its event is told also when the provider completes it at
+// once: a caller may wait on the event whatever the call returned.
+TEST(SimAspiProvider, ARequestCompletedAtOnceStillSetsItsEvent)
+{
+    sim::TSimAspiProvider provider;
+    provider.AddDrive(0, 0, 0).DiscInTray = true;
+    for (const bool notify : {true, false}) {
+        platform::TEvent event;
+        SRB_ExecSCSICmd block{};
+        block.SRB_Cmd = SC_EXEC_SCSI_CMD;
+        block.SRB_Flags = notify ? SRB_EVENT_NOTIFY : 0;
+        block.SRB_SenseLen = SENSE_LEN;
+        block.SRB_CDBLen = 12;  // TEST UNIT READY: all zero
+        block.SRB_PostProc = event.ProviderHandle();
+        EXPECT_EQ(provider.SendASPI32Command(&block), SS_COMP);
+        EXPECT_EQ(event.IsSet(), notify) << "notify " << notify;
+    }
 }
 
 }  // namespace

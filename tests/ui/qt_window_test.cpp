@@ -471,9 +471,11 @@ void AnswerNextFileDialog(const QString& path)
     auto* timer = new QTimer;
     QObject::connect(timer, &QTimer::timeout, timer, [timer, path] {
         if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            // The dialog reads its folder on a thread of its own and may empty its name field when
+            // that ends: an accept that found no name leaves it open, so try again until it closes.
+            QObject::connect(dialog, &QDialog::finished, timer, &QObject::deleteLater, Qt::UniqueConnection);
             dialog->selectFile(path);
             QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
-            timer->deleteLater();
         }
     });
     timer->start(10);
