@@ -249,7 +249,8 @@ std::string FinishDrive(SDriveEntry& entry)
 
 struct SParsed {
     std::vector<SDriveEntry> Drives;
-    bool Asynchronous = false;
+    // As a provider does: a request completes later, on a thread of the provider's own.
+    bool Asynchronous = true;
     std::uint32_t AsyncDelayMs = 0;
     bool DeclinesRestart = false;
     std::string TraceFile;

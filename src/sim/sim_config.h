@@ -4,7 +4,8 @@
 // (wnaspi32-sim.ini): provider lines (async, trace, adapters) and one [drive] section per drive.
 // The same text can set up the pass-through attachment, where `letter` places each drive.
 //
-//   async=1                      complete requests later, through their events
+//   async=0                      complete requests at once (default 1: later, on a thread of the
+//                                provider's own, setting the event each request carries)
 //   async-ms=40                  ... that many milliseconds after they arrive (default 0)
 //   trace=trace.txt              append every request to this file (relative to the config)
 //   adapters=2                   host adapters reported (default: highest drive adapter + 1)

@@ -306,6 +306,7 @@ TEST(SimConfig, EveryDriveKeyIsSettableFromTheText)
     sim::TSimPassThrough passThrough;
     ASSERT_EQ(sim::ConfigureSimPassThrough(passThrough, text, directory.Root().string()), "");
     ASSERT_NE(passThrough.Drive(3), nullptr);
+    EXPECT_TRUE(provider.Asynchronous);  // unless the text says async=0
     sim::TSimDrive* drive = provider.Drive(0, 1, 0);
     ASSERT_NE(drive, nullptr);
     ASSERT_NE(drive->Flash(), nullptr);
