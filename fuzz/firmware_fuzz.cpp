@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "firmware/cvt_image.h"
-#include "firmware/firmware_file.h"
+#include "firmware/firmware_load.h"
 #include "firmware/firmware_identity.h"
 #include "firmware/yfs_container.h"
 
@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint32_t length = yfs::GetYFSLength(buffer);
     // As the loaders do: nothing is allocated for a buffer the parser would refuse, so the cap
     // holds for every image that is unpacked.
-    if (yfs::IsParseableFirmware(buffer) && length <= yfs::MaxImageLength + yfs::CvtOverhead) {
+    if (yfs::DescribeContainerProblem(buffer).empty() && length <= yfs::MaxImageLength + yfs::CvtOverhead) {
         const std::size_t exact = ExactSize(buffer, length);
         const std::uint8_t pick = size > 0 ? data[size - 1] : 0;
         const bool shortByOne = pick % 4 == 2 && exact > 0;
@@ -57,8 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (parsed && shortByOne) __builtin_trap();
         if (parsed) ReadIdentity(std::span<const std::uint8_t>(image.get(), exact), record);
     }
-    const yfs::SParsedFirmware file = yfs::ParseFirmwareFile(buffer);
-    if (file.Error.empty()) ReadIdentity(file.Image, file.Record);
+    const yfs::SFirmwareLoad file = yfs::LoadFirmwareFile(buffer);
+    if (file.Loaded()) ReadIdentity(file.Image, file.Record);
     ReadIdentity(buffer, {});
     return 0;
 }

@@ -261,6 +261,9 @@ private:
     void SleepRepainting(std::uint32_t ms);
     EDriveIndex SelectedDrive() const;
     bool StartupFromPayload();
+    bool LoadPayloadCvt(std::span<const std::uint8_t> cvt);
+    bool LoadPayloadCandidates();
+    bool CheckLoadedFirmware();
     // A file the Load button cannot load: its box, and the plain cause in the log when known.
     void RefuseFile(const std::string& box, const std::string& cause);
     void ShowProviderRefusal();

@@ -8,8 +8,7 @@
 #include "app/main_form.h"
 #include "config/file_utils.h"
 #include "app/check_firmware.h"
-#include "firmware/cvt_image.h"
-#include "firmware/yfs_container.h"
+#include "firmware/firmware_load.h"
 
 namespace yfs {
 
@@ -18,14 +17,15 @@ namespace {
 // No firmware file is this large; a larger one is refused before it is read into memory.
 constexpr std::uint64_t MaxFirmwareFileLength = 256ull << 20;
 
-// Why a file that was read yields no firmware, in plain words: cut short, or what its header
-// gets wrong.
-std::string UnloadableCause(std::span<const std::uint8_t> file)
+// The box a refused load step shows for a file; the CVT length check's message is its own box.
+std::string FileLoadBox(const SFirmwareLoad& load)
 {
-    const std::uint64_t announced = AnnouncedContainerLength(file);
-    if (announced > file.size())
-        return "it is cut short at byte " + std::to_string(file.size()) + " of " + std::to_string(announced);
-    return DescribeContainerProblem(file);
+    switch (*load.RefusedAt) {
+    case EFirmwareLoadStep::Length: return "GetYFSLength";
+    case EFirmwareLoadStep::Parse: return "No YFS inside !";
+    case EFirmwareLoadStep::CvtLength: return load.Failure;
+    }
+    return load.Failure;
 }
 
 }  // namespace
@@ -44,64 +44,23 @@ void TMainForm::BitBtn1Click()
     BitBtn2.SetEnabled(false);
     LastDriveSearch = EDriveSearch::NotDone;
     LastLoadProblem.clear();
-    const std::string& name = OpenDialog1.FileName;
-    SLoadedFirmware& f = Firmware;
+    Firmware.ClearCurrent();
 
     // One descriptor for the size and the data: opened without blocking, a regular file only,
     // read to its last byte.
-    SReadFileResult read = ReadRegularFile(name, MaxFirmwareFileLength);
-    if (read.Failure == EReadFileFailure::Length) {
-        RefuseFile("GetFileLength", read.Reason);
+    SReadFileResult read = ReadRegularFile(OpenDialog1.FileName, MaxFirmwareFileLength);
+    if (read.Failure != EReadFileFailure::None) {
+        RefuseFile(read.Failure == EReadFileFailure::Length ? "GetFileLength" : "ReadFileBinary", read.Reason);
         return;
     }
-    if (read.Failure == EReadFileFailure::Read) {
-        RefuseFile("ReadFileBinary", read.Reason);
+    SFirmwareLoad load = LoadFirmwareFile(read.Bytes);
+    if (!load.Loaded()) {
+        const bool ownBox = load.RefusedAt == EFirmwareLoadStep::CvtLength;
+        RefuseFile(FileLoadBox(load), ownBox ? std::string() : load.Failure);
         return;
     }
-    std::vector<std::uint8_t> buffer = std::move(read.Bytes);
-    const std::uint64_t n = buffer.size();
-    if (IsCvtFile(buffer)) {
-        f.CvtMode = true;
-        // A file shorter than its 40 bytes of text and trailer holds no data; a CVT image is
-        // held to the image cap of the containers.
-        const bool fits = n > CvtOverhead && n - CvtOverhead <= MaxImageLength;
-        f.FirmwareDataLength = fits ? static_cast<std::uint32_t>(n - CvtOverhead) : 0;
-        if (fits) buffer = MakeLengthPrefixedCvt(buffer);
-    } else {
-        f.CvtMode = false;
-        f.FirmwareDataLength = GetYFSLength(buffer);
-    }
-    if (f.FirmwareDataLength == 0) {
-        RefuseFile("GetYFSLength", f.CvtMode ? std::string("the CVT file holds no firmware data") : UnloadableCause(buffer));
-        return;
-    }
-    if (f.CvtMode && !IsWellFormedCvtLength(n)) {
-        ShowError(CvtLengthProblem(n));
-        return;
-    }
-
-    f.FirmwareData.clear();
-    f.FirmwareData.shrink_to_fit();
-    bool parsed = false;
-    if (IsParseableFirmware(buffer)) {
-        f.FirmwareData.assign(f.FirmwareDataLength, 0);
-        parsed = ParseFirmwareImage(buffer, f.CurrentFirmware, f.FirmwareData);
-    }
-    if (!parsed) {
-        f.FirmwareData.clear();
-        f.FirmwareData.shrink_to_fit();
-        RefuseFile("No YFS inside !", UnloadableCause(buffer));
-        return;
-    }
-    if (auto failure = CheckFirmware(*this)) {
-        ShowError(*failure);
-        return;
-    }
-    if (auto failure = ShowFirmwareSummary(*this)) {
-        ShowError(*failure);
-        return;
-    }
-    BitBtn2.SetEnabled(true);
+    Firmware.TakeCurrent(std::move(load));
+    if (!CheckLoadedFirmware()) return;
     Edit1.SetVisible(true);
     ListBox1.Repaint();
 }

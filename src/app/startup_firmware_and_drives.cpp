@@ -7,7 +7,7 @@
 #include "drive/drive_identity.h"
 #include "app/check_firmware.h"
 #include "firmware/cvt_image.h"
-#include "firmware/yfs_container.h"
+#include "firmware/firmware_load.h"
 
 namespace yfs {
 
@@ -58,61 +58,54 @@ bool TMainForm::StartupFirmwareAndDrives()
 
 bool TMainForm::StartupFromPayload()
 {
-    SLoadedFirmware& f = Firmware;
     const std::span<const std::uint8_t> cvt = payload_(EPayloadBuffer::Cvt);
-    if (IsCvtImage(cvt)) {
-        // The CVT image takes precedence; the YFS3 buffers are not looked at.
-        const std::uint32_t length = GetYFSLength(cvt);
-        if (length == 0) {
-            ShowError("Get CVT Length fail !");
-            return false;
-        }
-        f.CvtMode = true;
-        // A prefix below 40 leaves no data; the parser refuses it below.
-        f.FirmwareDataLength = length >= CvtOverhead ? length - static_cast<std::uint32_t>(CvtOverhead) : 0;
-        f.FirmwareData.clear();
-        if (IsParseableFirmware(cvt)) f.FirmwareData.assign(f.FirmwareDataLength, 0);
-        if (!IsParseableFirmware(cvt) || !ParseCvtImage(cvt, f.CurrentFirmware, f.FirmwareData)) {
-            f.FirmwareData.clear();
-            f.FirmwareData.shrink_to_fit();
-            ShowError("No CVT inside !");
-            return false;
-        }
-        // A cut image is never flashed: its length is the only sign of one.
-        if (!IsWellFormedCvtLength(length)) {
-            f.FirmwareData.clear();
-            f.FirmwareData.shrink_to_fit();
-            ShowError(CvtLengthProblem(length));
-            return false;
-        }
-    } else {
-        f.CandidateCount = 0;
-        for (std::size_t i = 0; i < CandidateSlotCount; ++i) {
-            SFirmwareCandidate& slot = f.Candidates[i];
-            const std::span<const std::uint8_t> content = payload_(YfsBuffers[i]);
-            const std::uint32_t length = GetYFSLength(content);
-            if (length == 0 || !IsParseableFirmware(content)) {
-                slot.Drop();
-                continue;
-            }
-            slot.Image.assign(length, 0);
-            slot.ImageLength = length;
-            if (ParseFirmwareImage(content, slot.Record, slot.Image))
-                ++f.CandidateCount;
-            else
-                slot.Drop();
-        }
-        const int valid = f.ValidCandidateCount();
-        if (valid == 0) {
-            ShowError("No YFS inside !");
-            return false;
-        }
-        if (valid == 1) {
-            f.PromoteFirstValidCandidate();
-            f.FirmwareChosen = true;
-        }
-    }
+    // The CVT image takes precedence; the YFS3 buffers are then not looked at.
+    const bool loaded = IsCvtImage(cvt) ? LoadPayloadCvt(cvt) : LoadPayloadCandidates();
+    if (!loaded) return false;
     ShowProviderRefusal();
+    return CheckLoadedFirmware();
+}
+
+bool TMainForm::LoadPayloadCvt(std::span<const std::uint8_t> cvt)
+{
+    SFirmwareLoad load = LoadFirmware(cvt);
+    if (!load.Loaded()) {
+        switch (*load.RefusedAt) {
+        case EFirmwareLoadStep::Length: ShowError("Get CVT Length fail !"); break;
+        case EFirmwareLoadStep::Parse: ShowError("No CVT inside !"); break;
+        case EFirmwareLoadStep::CvtLength: ShowError(load.Failure); break;
+        }
+        return false;
+    }
+    Firmware.TakeCurrent(std::move(load));
+    return true;
+}
+
+bool TMainForm::LoadPayloadCandidates()
+{
+    SLoadedFirmware& f = Firmware;
+    f.CandidateCount = 0;
+    for (std::size_t i = 0; i < CandidateSlotCount; ++i) {
+        SFirmwareLoad load = LoadFirmware(payload_(YfsBuffers[i]));
+        if (load.Loaded()) ++f.CandidateCount;
+        f.Candidates[i].Take(std::move(load));
+    }
+    const int valid = f.ValidCandidateCount();
+    if (valid == 0) {
+        ShowError("No YFS inside !");
+        return false;
+    }
+    if (valid == 1) {
+        f.PromoteFirstValidCandidate();
+        f.FirmwareChosen = true;
+    }
+    return true;
+}
+
+// The checks and the summary of a firmware just loaded, as start-up and the Load button make
+// them: Start is offered once both pass.
+bool TMainForm::CheckLoadedFirmware()
+{
     if (auto failure = CheckFirmware(*this)) {
         ShowError(*failure);
         return false;

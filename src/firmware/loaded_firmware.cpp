@@ -5,6 +5,17 @@
 
 namespace yfs {
 
+void SFirmwareCandidate::Take(SFirmwareLoad&& load)
+{
+    if (!load.Loaded()) {
+        Drop();
+        return;
+    }
+    Record = std::move(load.Record);
+    Image = std::move(load.Image);
+    ImageLength = static_cast<std::uint32_t>(Image.size());
+}
+
 void SFirmwareCandidate::Drop()
 {
     Image.clear();
@@ -46,6 +57,23 @@ void SLoadedFirmware::PromoteCandidate(std::size_t slot)
                 FirmwareData.begin());
     candidate.Image.clear();
     candidate.Image.shrink_to_fit();
+}
+
+void SLoadedFirmware::TakeCurrent(SFirmwareLoad&& load)
+{
+    CvtMode = load.Cvt;
+    CurrentFirmware = std::move(load.Record);
+    FirmwareData = std::move(load.Image);
+    FirmwareDataLength = static_cast<std::uint32_t>(FirmwareData.size());
+}
+
+void SLoadedFirmware::ClearCurrent()
+{
+    CurrentFirmware = {};
+    FirmwareData.clear();
+    FirmwareData.shrink_to_fit();
+    FirmwareDataLength = 0;
+    CvtMode = false;
 }
 
 void SLoadedFirmware::Release()

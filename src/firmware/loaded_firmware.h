@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "firmware/firmware_load.h"
 #include "firmware/yfs_parameter.h"
 
 namespace yfs {
@@ -20,6 +21,8 @@ struct SFirmwareCandidate {
     std::uint32_t ImageLength = 0;
     bool Valid = true;
 
+    // Takes a loaded container's record and image; drops the slot when the load was refused.
+    void Take(SFirmwareLoad&& load);
     // Frees the image and takes the slot out of the choice for the rest of the run.
     void Drop();
     // The image as long as its recorded length.
@@ -44,6 +47,11 @@ struct SLoadedFirmware {
     // replaced by a copy of the slot's image, and the slot's image is released. The slot's valid
     // flag is not changed.
     void PromoteCandidate(std::size_t slot);
+
+    // Makes a loaded firmware the current one: its record, its image and whether it is a CVT image.
+    void TakeCurrent(SFirmwareLoad&& load);
+    // Forgets the current firmware, as a file load does before it reads the next file.
+    void ClearCurrent();
 
     // Releases the firmware buffers, as the window does when it closes.
     void Release();

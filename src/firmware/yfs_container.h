@@ -76,11 +76,4 @@ inline bool ReserveBlockInsideImage(const SYFSReserveBlock& block, std::uint64_t
     return std::uint64_t{block.Address} + block.Length <= imageLength;
 }
 
-// True when ParseFirmwareImage would accept the buffer; the loaders ask before they allocate
-// the image, so a header cannot make them allocate more than any drive takes.
-inline bool IsParseableFirmware(std::span<const std::uint8_t> buffer)
-{
-    return DescribeContainerProblem(buffer).empty();
-}
-
 }  // namespace yfs

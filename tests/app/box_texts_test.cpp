@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "firmware/firmware_file.h"
+#include "firmware/firmware_load.h"
 #include "firmware/firmware_identity.h"
 #include "support/firmware_fixtures.h"
 #include "support/form_fixture.h"
@@ -92,8 +92,8 @@ TEST_F(BoxTexts, ReservedBlockPastTheImageLoadsWithoutABox)
     const fs::path path = fs::path(runtime_.Path()) / "past.yfs";
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(container.data()),
                                                 static_cast<std::streamsize>(container.size()));
-    SParsedFirmware expected = ParseFirmwareFile(container);
-    ASSERT_EQ(expected.Error, "");
+    SFirmwareLoad expected = LoadFirmwareFile(container);
+    ASSERT_TRUE(expected.Loaded()) << expected.Failure;
     ASSERT_EQ(expected.Image.size(), 0x20000u);
     std::fill(expected.Image.begin() + 0x1FFF0, expected.Image.end(), std::uint8_t{0});
     char sum[8];

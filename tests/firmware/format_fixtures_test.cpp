@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "firmware/cvt_image.h"
-#include "firmware/firmware_file.h"
+#include "firmware/firmware_load.h"
 #include "firmware/firmware_writer.h"
 #include "firmware/scramble.h"
 #include "firmware/yfs_container.h"
@@ -163,8 +163,10 @@ TEST(FormatFixtures, CvtFileAndItsLengthPrefixedForm)
     EXPECT_EQ(record.IdentText, "Philips CDD");
     EXPECT_EQ(image, data);
 
-    const SParsedFirmware parsed = ParseFirmwareFile(file);
-    ASSERT_EQ(parsed.Error, "");
+    // Eight bytes of data are no whole image: the load refuses it at its last step and keeps what
+    // it read, for the maker's tool to describe.
+    const SFirmwareLoad parsed = LoadFirmwareFile(file);
+    EXPECT_EQ(parsed.RefusedAt, EFirmwareLoadStep::CvtLength) << parsed.Failure;
     EXPECT_TRUE(parsed.Cvt);
     EXPECT_EQ(parsed.Record, record);
     EXPECT_EQ(parsed.Image, data);

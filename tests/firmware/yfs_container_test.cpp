@@ -9,7 +9,7 @@
 
 #include "config/bytes.h"
 #include "firmware/cvt_image.h"
-#include "firmware/firmware_file.h"
+#include "firmware/firmware_load.h"
 #include "firmware/firmware_identity.h"
 #include "firmware/firmware_writer.h"
 #include "firmware/scramble.h"
@@ -154,8 +154,8 @@ TEST(YfsContainer, LengthOfHeadersThatGiveNothingToUnpack)
     const Bytes noData = BuildCvtFile("Philips", {}, 0, 0).Bytes;
     const Bytes noBanks = BuildContainer(empty).Bytes;
     for (const Bytes* file : std::initializer_list<const Bytes*>{&noBanks, &noStride, &unknown, &noData}) {
-        const SParsedFirmware parsed = ParseFirmwareFile(*file);
-        EXPECT_NE(parsed.Error.find("refuses the file with \"GetYFSLength\""), std::string::npos) << parsed.Error;
+        const SFirmwareLoad load = LoadFirmwareFile(*file);
+        EXPECT_EQ(load.RefusedAt, EFirmwareLoadStep::Length) << load.Failure;
     }
 }
 
@@ -252,7 +252,6 @@ TEST(YfsContainer, AcceptsReservedBlocksPastTheImageInBothLayouts)
     recipe.ReserveBlocks = blocks;
     const Bytes file = BuildContainer(recipe).Bytes;
     EXPECT_EQ(DescribeContainerProblem(file), "");
-    EXPECT_TRUE(IsParseableFirmware(file));
     const SParsed parsed = Parse(file);
     ASSERT_TRUE(parsed.Ok);
     EXPECT_EQ(parsed.Record.ReserveBlocks, blocks);

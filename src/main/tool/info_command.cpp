@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "firmware/cvt_image.h"
-#include "firmware/firmware_file.h"
+#include "firmware/firmware_load.h"
 #include "firmware/firmware_identity.h"
 #include "firmware/yfs_container.h"
 #include "config/settings_view.h"
@@ -38,7 +38,7 @@ Json OffsetList(const std::vector<std::size_t>& offsets)
     return list;
 }
 
-Json ContainerInfo(const SParsedFirmware& f)
+Json ContainerInfo(const SFirmwareLoad& f)
 {
     const SYFSParameter& r = f.Record;
     const std::uint16_t sum = CheckSum16(f.Image);
@@ -75,7 +75,7 @@ Json ContainerInfo(const SParsedFirmware& f)
     return info;
 }
 
-Json CvtInfo(const SParsedFirmware& f)
+Json CvtInfo(const SFirmwareLoad& f)
 {
     Json info;
     info["kind"] = "CVT image";
@@ -114,9 +114,11 @@ int RunInfo(const std::string& path, bool json)
         std::fprintf(stderr, "yfs-tool info: %s\n", file.Error.c_str());
         return 1;
     }
-    const SParsedFirmware parsed = ParseFirmwareFile(*file.Bytes);
-    if (const std::string refusal = FirmwareFileRefusal(path, parsed); !refusal.empty()) {
-        std::fprintf(stderr, "yfs-tool info: %s\n", refusal.c_str());
+    const SFirmwareLoad parsed = LoadFirmwareFile(*file.Bytes);
+    // A CVT image of an odd length is described all the same: its length is part of what is shown.
+    const bool describable = parsed.Loaded() || parsed.RefusedAt == EFirmwareLoadStep::CvtLength;
+    if (!describable) {
+        std::fprintf(stderr, "yfs-tool info: %s\n", FirmwareFileRefusal(path, parsed).c_str());
         return 1;
     }
     Json info = parsed.Cvt ? CvtInfo(parsed) : ContainerInfo(parsed);

@@ -46,17 +46,11 @@ int RunPack(const SPackOptions& options)
         // A firmware file goes in only when it stands on its own: inside the buffer, whose rest
         // is zeros, a cut container would still parse and fail only at the user's checksum.
         if (buffer != EPayloadBuffer::Parameter) {
-            if (const std::string refusal = FirmwareFileRefusal(options.Inputs[i], ParseFirmwareFile(*input.Bytes));
+            if (const std::string refusal = FirmwareFileRefusal(options.Inputs[i], LoadFirmwareFile(*input.Bytes));
                 !refusal.empty())
                 return Fail(refusal);
         }
-        if (buffer == EPayloadBuffer::Cvt) {
-            if (const std::string problem = CvtLengthProblem(input.Bytes->size()); !problem.empty())
-                return Fail(options.Inputs[i] + ": " + problem);
-            contents[i] = MakeLengthPrefixedCvt(*input.Bytes);
-        } else {
-            contents[i] = std::move(*input.Bytes);
-        }
+        contents[i] = buffer == EPayloadBuffer::Cvt ? MakeLengthPrefixedCvt(*input.Bytes) : std::move(*input.Bytes);
     }
 
     const std::string error = PackPayload(*exe.Bytes, contents);

@@ -50,12 +50,16 @@ bool IsSameFile(const std::string& a, const std::string& b)
     return std::filesystem::equivalent(platform::PathFromUtf8(a), platform::PathFromUtf8(b), error) && !error;
 }
 
-std::string FirmwareFileRefusal(const std::string& path, const SParsedFirmware& parsed)
+std::string FirmwareFileRefusal(const std::string& path, const SFirmwareLoad& load)
 {
-    if (parsed.Error.empty()) return {};
+    if (load.Loaded()) return {};
+    // The length check's message names the file's length and what a whole one has.
+    if (load.RefusedAt == EFirmwareLoadStep::CvtLength) return path + ": " + load.Failure;
+    std::string why = load.Detail.empty() ? load.Failure : load.Detail;
+    if (load.RefusedAt == EFirmwareLoadStep::Length)
+        why = "GetYFSLength gives no image (" + why + "); the updater refuses the file with \"GetYFSLength\"";
     // The reason quotes the file's own bytes: no control byte reaches the terminal.
-    return path + ": cannot parse as " + (parsed.Cvt ? "a CVT image" : "a YFS3 container") + ": " +
-           EscapeSettingText(parsed.Error);
+    return path + ": cannot parse as " + (load.Cvt ? "a CVT image" : "a YFS3 container") + ": " + EscapeSettingText(why);
 }
 
 }  // namespace yfs::tool

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "config/file_utils.h"
-#include "firmware/firmware_file.h"
+#include "firmware/firmware_load.h"
 
 namespace yfs::tool {
 
@@ -28,8 +28,8 @@ using yfs::WriteFileAtomically;
 bool IsSameFile(const std::string& a, const std::string& b);
 
 // Why a firmware file cannot be used, as `info` and `pack` both say it: the file, what it was
-// read as, and the field and offset at fault. Empty when it parsed.
-std::string FirmwareFileRefusal(const std::string& path, const SParsedFirmware& parsed);
+// read as, and the field and offset at fault. Empty when it loaded.
+std::string FirmwareFileRefusal(const std::string& path, const SFirmwareLoad& load);
 
 
 }  // namespace yfs::tool

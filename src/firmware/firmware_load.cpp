@@ -1,0 +1,87 @@
+// SPDX-License-Identifier: MIT
+#include "firmware/firmware_load.h"
+
+#include "firmware/cvt_image.h"
+#include "firmware/yfs_container.h"
+
+namespace yfs {
+
+namespace {
+
+// The image length the buffer's header announces: the unpacked length of a container; the data
+// behind the 40 bytes of text and trailer of a CVT image, held to the containers' image cap.
+std::uint32_t AnnouncedImageLength(bool cvt, std::uint32_t yfsLength)
+{
+    if (!cvt) return yfsLength;
+    const bool fits = yfsLength > CvtOverhead && yfsLength - CvtOverhead <= MaxImageLength;
+    return fits ? yfsLength - static_cast<std::uint32_t>(CvtOverhead) : 0;
+}
+
+// Why a container that was read yields no image, in plain words: cut short, or what its header
+// gets wrong.
+std::string ContainerProblem(std::span<const std::uint8_t> buffer)
+{
+    const std::uint64_t announced = AnnouncedContainerLength(buffer);
+    if (announced > buffer.size())
+        return "it is cut short at byte " + std::to_string(buffer.size()) + " of " + std::to_string(announced);
+    return DescribeContainerProblem(buffer);
+}
+
+SFirmwareLoad Refuse(SFirmwareLoad load, EFirmwareLoadStep step, std::string failure, std::string detail = {})
+{
+    // An image refused for its CVT length alone stays, for the maker's tool to describe.
+    if (step != EFirmwareLoadStep::CvtLength) {
+        load.Image.clear();
+        load.Image.shrink_to_fit();
+    }
+    load.RefusedAt = step;
+    load.Failure = std::move(failure);
+    load.Detail = std::move(detail);
+    return load;
+}
+
+}  // namespace
+
+SFirmwareLoad LoadFirmware(std::span<const std::uint8_t> buffer)
+{
+    SFirmwareLoad load;
+    load.Cvt = IsCvtImage(buffer);
+    load.YfsLength = GetYFSLength(buffer);
+
+    const std::uint32_t imageLength = AnnouncedImageLength(load.Cvt, load.YfsLength);
+    const std::string detail = DescribeContainerProblem(buffer);
+    if (imageLength == 0) {
+        if (load.Cvt) return Refuse(std::move(load), EFirmwareLoadStep::Length, "the CVT file holds no firmware data", detail);
+        const std::string problem = ContainerProblem(buffer);
+        return Refuse(std::move(load), EFirmwareLoadStep::Length,
+                      problem.empty() ? "its header announces an image of 0 bytes" : problem,
+                      detail.empty() ? "bank count times stride is 0" : detail);
+    }
+
+    // Asked before the image is allocated, so that no header makes the load allocate more than
+    // any drive takes.
+    if (!detail.empty()) return Refuse(std::move(load), EFirmwareLoadStep::Parse, ContainerProblem(buffer), detail);
+    load.Image.assign(imageLength, 0);
+    if (!ParseFirmwareImage(buffer, load.Record, load.Image))
+        return Refuse(std::move(load), EFirmwareLoadStep::Parse, "the parser refused the file");
+
+    // A CVT image has no checksum: its length is the only sign of a cut one, and a cut one is
+    // never flashed.
+    if (load.Cvt && !IsWellFormedCvtLength(load.YfsLength))
+        return Refuse(std::move(load), EFirmwareLoadStep::CvtLength, CvtLengthProblem(load.YfsLength));
+    return load;
+}
+
+SFirmwareLoad LoadFirmwareFile(std::span<const std::uint8_t> file)
+{
+    if (!IsCvtFile(file)) return LoadFirmware(file);
+    // Refused before its length is cut to the 32 bits of the prefix.
+    if (file.size() > MaxImageLength + CvtOverhead) {
+        SFirmwareLoad load;
+        load.Cvt = true;
+        return Refuse(std::move(load), EFirmwareLoadStep::Length, "the CVT file holds no firmware data");
+    }
+    return LoadFirmware(MakeLengthPrefixedCvt(file));
+}
+
+}  // namespace yfs
