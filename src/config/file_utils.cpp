@@ -68,7 +68,7 @@ bool ReadFileBinary(const std::string& path, std::size_t count, std::uint8_t* de
     return true;
 }
 
-SReadFileResult ReadRegularFile(const std::string& path, std::uint64_t maxLength)
+SReadFileResult ReadRegularFile(const std::string& path, std::uint64_t maxLength, EEmptyFile empty)
 {
     SReadFileResult result;
     result.Failure = EReadFileFailure::Length;
@@ -85,11 +85,12 @@ SReadFileResult ReadRegularFile(const std::string& path, std::uint64_t maxLength
     }
     struct stat info {};
     const bool stated = ::fstat(fd, &info) == 0;
-    if (!stated || !S_ISREG(info.st_mode) || info.st_size <= 0 || static_cast<std::uint64_t>(info.st_size) > maxLength) {
+    const bool tooShort = empty == EEmptyFile::Refused ? info.st_size <= 0 : info.st_size < 0;
+    if (!stated || !S_ISREG(info.st_mode) || tooShort || static_cast<std::uint64_t>(info.st_size) > maxLength) {
         result.Reason = !stated                    ? std::string("the file cannot be read: ") + std::strerror(errno)
                         : S_ISDIR(info.st_mode)    ? std::string("it is a folder")
                         : !S_ISREG(info.st_mode)   ? std::string("it is not a regular file (a device or a FIFO)")
-                        : info.st_size <= 0        ? std::string("the file is empty")
+                        : tooShort                 ? std::string("the file is empty")
                                                    : "the file is larger than " + std::to_string(maxLength) + " bytes";
         ::close(fd);
         return result;

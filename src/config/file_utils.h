@@ -36,10 +36,13 @@ struct SReadFileResult {
     std::string Reason;
 };
 
-// Reads a whole regular file of 1 to `maxLength` bytes through one descriptor: opened without
-// blocking (a FIFO or a device never holds the caller up), its size taken from that descriptor,
-// and every byte of that size read from it.
-SReadFileResult ReadRegularFile(const std::string& path, std::uint64_t maxLength);
+// Whether a file of no bytes is read (as no bytes) or refused as "the file is empty".
+enum class EEmptyFile { Refused, Read };
+
+// Reads a whole regular file of 1 (or 0) to `maxLength` bytes through one descriptor: opened
+// without blocking (a FIFO or a device never holds the caller up), its size taken from that
+// descriptor, and every byte of that size read from it.
+SReadFileResult ReadRegularFile(const std::string& path, std::uint64_t maxLength, EEmptyFile empty = EEmptyFile::Refused);
 
 // Replaces the file at `path` in one step: the bytes go into a new file in the same folder, which
 // is flushed to the disk, given `mode`, and renamed over `path`. A symbolic link at `path` is

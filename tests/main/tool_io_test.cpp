@@ -32,6 +32,11 @@ TEST_F(ToolIo, WholeFileIsReadAsBinary)
     ASSERT_TRUE(read.Bytes) << read.Error;
     EXPECT_EQ(std::string(read.Bytes->begin(), read.Bytes->end()), bytes);
     EXPECT_FALSE(ReadWholeFile(Path("missing")).Bytes);
+    // An empty file is read as no bytes: the commands say what they need of it.
+    Write("empty", "");
+    const SReadResult empty = ReadWholeFile(Path("empty"));
+    ASSERT_TRUE(empty.Bytes) << empty.Error;
+    EXPECT_TRUE(empty.Bytes->empty());
     // A folder is no file to pack (Linux opens it and sees it is none; Windows refuses the open).
     const SReadResult folder = ReadWholeFile(temp_.Root().string());
     EXPECT_FALSE(folder.Bytes);

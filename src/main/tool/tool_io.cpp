@@ -1,45 +1,21 @@
 // SPDX-License-Identifier: MIT
 #include "main/tool/tool_io.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
+#include <limits>
 #include <system_error>
 
 #include "config/settings_view.h"
 #include "platform/file_names.h"
-#include "platform/file_service.h"
 
 namespace yfs::tool {
 
 SReadResult ReadWholeFile(const std::string& path)
 {
-    const int fd = platform::OpenToRead(path);
-    if (fd < 0) return {std::nullopt, path + ": " + std::strerror(errno)};
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return {std::nullopt, path + ": not a regular file"};
-    }
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(info.st_size));
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            const std::string error = n < 0 ? std::strerror(errno) : "file shrank while being read";
-            ::close(fd);
-            return {std::nullopt, path + ": " + error};
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-    return {std::move(bytes), {}};
+    // Any length the memory holds: the commands check what they read for their own limits.
+    SReadFileResult read = ReadRegularFile(path, std::numeric_limits<std::uint64_t>::max(), EEmptyFile::Read);
+    if (read.Failure != EReadFileFailure::None) return {std::nullopt, path + ": " + read.Reason};
+    return {std::move(read.Bytes), {}};
 }
 
 bool IsSameFile(const std::string& a, const std::string& b)
