@@ -465,17 +465,25 @@ TEST(QtActivation, ASecondStartRaisesTheStartUpBoxBeforeAnyWindow)
     EXPECT_TRUE(raised);
 }
 
-// Answers the next modal file dialog with a file name, as a user would pick it.
+// Answers the next modal file dialog with a file name, as a user would pick it; a dialog that
+// refuses the name is a failure, and closed, instead of waiting for ever.
 void AnswerNextFileDialog(const QString& path)
 {
     auto* timer = new QTimer;
     QObject::connect(timer, &QTimer::timeout, timer, [timer, path] {
-        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-            // The dialog reads its folder on a thread of its own and may empty its name field when
-            // that ends: an accept that found no name leaves it open, so try again until it closes.
-            QObject::connect(dialog, &QDialog::finished, timer, &QObject::deleteLater, Qt::UniqueConnection);
-            dialog->selectFile(path);
-            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) return;
+        timer->stop();
+        timer->deleteLater();
+        // selectFile() writes the name field only while the field does not have the keyboard
+        // focus, and the field takes it when the dialog is activated: before or after this tick,
+        // as the machine's load has it. With the focus off the field the name is written either way.
+        if (QWidget* focused = dialog->focusWidget()) focused->clearFocus();
+        dialog->selectFile(path);
+        QMetaObject::invokeMethod(dialog, "accept");
+        if (dialog->isVisible()) {
+            ADD_FAILURE() << "the file dialog refused " << path.toStdString();
+            dialog->reject();
         }
     });
     timer->start(10);
