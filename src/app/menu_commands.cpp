@@ -44,7 +44,6 @@ void TMainForm::BitBtn1Click()
     BitBtn2.SetEnabled(false);
     LastDriveSearch = EDriveSearch::NotDone;
     LastLoadProblem.clear();
-    Firmware.ClearCurrent();
 
     // One descriptor for the size and the data: opened without blocking, a regular file only,
     // read to its last byte.
@@ -55,6 +54,7 @@ void TMainForm::BitBtn1Click()
     }
     SFirmwareLoad load = LoadFirmwareFile(read.Bytes);
     if (!load.Loaded()) {
+        Firmware.KeepAfterRefusedLoad(load);
         const bool ownBox = load.RefusedAt == EFirmwareLoadStep::CvtLength;
         RefuseFile(FileLoadBox(load), ownBox ? std::string() : load.Failure);
         return;

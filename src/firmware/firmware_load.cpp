@@ -8,14 +8,7 @@ namespace yfs {
 
 namespace {
 
-// The image length the buffer's header announces: the unpacked length of a container; the data
-// behind the 40 bytes of text and trailer of a CVT image, held to the containers' image cap.
-std::uint32_t AnnouncedImageLength(bool cvt, std::uint32_t yfsLength)
-{
-    if (!cvt) return yfsLength;
-    const bool fits = yfsLength > CvtOverhead && yfsLength - CvtOverhead <= MaxImageLength;
-    return fits ? yfsLength - static_cast<std::uint32_t>(CvtOverhead) : 0;
-}
+constexpr const char* NoCvtData = "the CVT file holds no firmware data";
 
 // Why a container that was read yields no image, in plain words: cut short, or what its header
 // gets wrong.
@@ -27,7 +20,7 @@ std::string ContainerProblem(std::span<const std::uint8_t> buffer)
     return DescribeContainerProblem(buffer);
 }
 
-SFirmwareLoad Refuse(SFirmwareLoad load, EFirmwareLoadStep step, std::string failure, std::string detail = {})
+SFirmwareLoad Refuse(SFirmwareLoad load, EFirmwareLoadStep step, std::string failure, std::string detail)
 {
     // An image refused for its CVT length alone stays, for the maker's tool to describe.
     if (step != EFirmwareLoadStep::CvtLength) {
@@ -47,11 +40,11 @@ SFirmwareLoad LoadFirmware(std::span<const std::uint8_t> buffer)
     SFirmwareLoad load;
     load.Cvt = IsCvtImage(buffer);
     load.YfsLength = GetYFSLength(buffer);
-
-    const std::uint32_t imageLength = AnnouncedImageLength(load.Cvt, load.YfsLength);
     const std::string detail = DescribeContainerProblem(buffer);
-    if (imageLength == 0) {
-        if (load.Cvt) return Refuse(std::move(load), EFirmwareLoadStep::Length, "the CVT file holds no firmware data", detail);
+
+    // A container's unpacked length, or a CVT image's length prefix.
+    if (load.YfsLength == 0) {
+        if (load.Cvt) return Refuse(std::move(load), EFirmwareLoadStep::Length, NoCvtData, detail);
         const std::string problem = ContainerProblem(buffer);
         return Refuse(std::move(load), EFirmwareLoadStep::Length,
                       problem.empty() ? "its header announces an image of 0 bytes" : problem,
@@ -59,27 +52,30 @@ SFirmwareLoad LoadFirmware(std::span<const std::uint8_t> buffer)
     }
 
     // Asked before the image is allocated, so that no header makes the load allocate more than
-    // any drive takes.
+    // any drive takes (or, for a CVT image, more than the buffer holds).
     if (!detail.empty()) return Refuse(std::move(load), EFirmwareLoadStep::Parse, ContainerProblem(buffer), detail);
-    load.Image.assign(imageLength, 0);
+    load.Image.assign(load.Cvt ? load.YfsLength - CvtOverhead : load.YfsLength, 0);
     if (!ParseFirmwareImage(buffer, load.Record, load.Image))
-        return Refuse(std::move(load), EFirmwareLoadStep::Parse, "the parser refused the file");
+        return Refuse(std::move(load), EFirmwareLoadStep::Parse, "the parser refused the file", {});
 
     // A CVT image has no checksum: its length is the only sign of a cut one, and a cut one is
     // never flashed.
     if (load.Cvt && !IsWellFormedCvtLength(load.YfsLength))
-        return Refuse(std::move(load), EFirmwareLoadStep::CvtLength, CvtLengthProblem(load.YfsLength));
+        return Refuse(std::move(load), EFirmwareLoadStep::CvtLength, CvtLengthProblem(load.YfsLength), {});
     return load;
 }
 
 SFirmwareLoad LoadFirmwareFile(std::span<const std::uint8_t> file)
 {
     if (!IsCvtFile(file)) return LoadFirmware(file);
-    // Refused before its length is cut to the 32 bits of the prefix.
-    if (file.size() > MaxImageLength + CvtOverhead) {
+    // A file of no more than its text and trailer holds no data; a longer one than any image is
+    // refused before its length is cut to the 32 bits of the prefix.
+    if (file.size() <= CvtOverhead || file.size() > MaxImageLength + CvtOverhead) {
         SFirmwareLoad load;
         load.Cvt = true;
-        return Refuse(std::move(load), EFirmwareLoadStep::Length, "the CVT file holds no firmware data");
+        const std::string detail =
+            file.size() <= CvtOverhead ? DescribeCvtProblem(MakeLengthPrefixedCvt(file)) : std::string();
+        return Refuse(std::move(load), EFirmwareLoadStep::Length, NoCvtData, detail);
     }
     return LoadFirmware(MakeLengthPrefixedCvt(file));
 }

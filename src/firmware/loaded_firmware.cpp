@@ -67,13 +67,14 @@ void SLoadedFirmware::TakeCurrent(SFirmwareLoad&& load)
     FirmwareDataLength = static_cast<std::uint32_t>(FirmwareData.size());
 }
 
-void SLoadedFirmware::ClearCurrent()
+void SLoadedFirmware::KeepAfterRefusedLoad(const SFirmwareLoad& load)
 {
-    CurrentFirmware = {};
-    FirmwareData.clear();
-    FirmwareData.shrink_to_fit();
+    CvtMode = load.Cvt;
     FirmwareDataLength = 0;
-    CvtMode = false;
+    if (load.RefusedAt == EFirmwareLoadStep::Parse) {
+        FirmwareData.clear();
+        FirmwareData.shrink_to_fit();
+    }
 }
 
 void SLoadedFirmware::Release()

@@ -50,8 +50,10 @@ struct SLoadedFirmware {
 
     // Makes a loaded firmware the current one: its record, its image and whether it is a CVT image.
     void TakeCurrent(SFirmwareLoad&& load);
-    // Forgets the current firmware, as a file load does before it reads the next file.
-    void ClearCurrent();
+    // What a refused file load leaves: refused by its length, the previous record and image stay
+    // in place, with the new file's CVT mode and no length; refused by its parse, no image is held
+    // any more. Either way nothing is loaded that Start could write.
+    void KeepAfterRefusedLoad(const SFirmwareLoad& load);
 
     // Releases the firmware buffers, as the window does when it closes.
     void Release();

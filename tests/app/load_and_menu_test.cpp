@@ -111,7 +111,16 @@ TEST_F(LoadAndMenu, LoadFailuresShowTheirTextAndLeaveStartDisabled)
         // The selector is rebuilt only once drives fit: a failure leaves the lines it had.
         EXPECT_EQ(form.SelDevice.Items(), selector) << c.Path;
     }
-    // A parse failure leaves no firmware loaded.
+    // A file refused for its length leaves the previous record and image in place, with no length
+    // Start could write; a parse failure leaves no firmware loaded.
+    ASSERT_EQ(Load(form, good), "");
+    const std::vector<std::uint8_t> previous = form.Firmware.FirmwareData;
+    const SYFSParameter previousRecord = form.Firmware.CurrentFirmware;
+    Load(form, (dir_ / "short.cvt").string());
+    EXPECT_EQ(form.Firmware.FirmwareData, previous);
+    EXPECT_EQ(form.Firmware.CurrentFirmware, previousRecord);
+    EXPECT_TRUE(form.Firmware.CvtMode);
+    EXPECT_TRUE(form.Firmware.CurrentImage().empty());
     Load(form, (dir_ / "cut.yfs").string());
     EXPECT_TRUE(form.Firmware.FirmwareData.empty());
 

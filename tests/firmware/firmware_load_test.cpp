@@ -50,6 +50,9 @@ TEST(FirmwareLoad, EachRefusalNamesTheFirstStepThatFails)
          "The CVT image is 16423 bytes long, but a whole CVT image is 40 + 16384 x n bytes"},
         {"a payload CVT announcing nothing", PrefixedCvt(0), false, EFirmwareLoadStep::Length,
          "the CVT file holds no firmware data"},
+        // A file that short holds no data; a payload prefix that short is a damaged image.
+        {"a payload CVT announcing less than its text and trailer", PrefixedCvt(39), false, EFirmwareLoadStep::Parse,
+         "the length prefix 39 is below the 40 bytes of text and trailer"},
         // Announcing more than the buffer holds and no whole length either: the parse refuses
         // first, before the length a whole image has is looked at.
         {"a payload CVT announcing more than it holds", PrefixedCvt(16425), false, EFirmwareLoadStep::Parse,
