@@ -17,6 +17,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QTimer>
+#include <QWindow>
 #include <QScreen>
 #include <QGuiApplication>
 #include <QGroupBox>
@@ -563,7 +564,9 @@ public:
         QCoreApplication::postEvent(window_->WidgetOf(selector),
                                     new QKeyEvent(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier));
     }
-    void PostClose() override { QCoreApplication::postEvent(window_.get(), new QCloseEvent); }
+    // To the window's native window, as the close button's request arrives: the widget itself
+    // would only be asked, never closed.
+    void PostClose() override { QCoreApplication::postEvent(window_->windowHandle(), new QCloseEvent); }
     std::unique_ptr<test::IPostedMark> PostMark() override
     {
         auto mark = std::make_unique<TPostedMark>();
@@ -573,25 +576,36 @@ public:
 
     void AnswerNextFileDialog(const std::string& path) override
     {
+        fileAnswered_ = false;
         yfs::AnswerNextFileDialog(QString::fromStdString(path));
     }
     void AnswerEveryBox(std::vector<std::string>& shown) override
     {
         answerer_ = std::make_unique<QTimer>();
-        QObject::connect(answerer_.get(), &QTimer::timeout, answerer_.get(), [&shown] {
+        QObject::connect(answerer_.get(), &QTimer::timeout, answerer_.get(), [this, &shown] {
             QWidget* modal = QApplication::activeModalWidget();
             if (auto* box = qobject_cast<QMessageBox*>(modal)) {
                 shown.push_back(box->text().toStdString());
                 QAbstractButton* no = box->button(QMessageBox::No);
                 (no != nullptr ? no : box->buttons().front())->click();
             } else if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+                // The file dialog AnswerNextFileDialog answers is left to it.
+                if (qobject_cast<QFileDialog*>(dialog) != nullptr && !fileAnswered_) {
+                    QObject::connect(dialog, &QDialog::finished, answerer_.get(), [this] { fileAnswered_ = true; },
+                                     Qt::UniqueConnection);
+                    return;
+                }
                 shown.push_back("dialog");
                 dialog->reject();
             }
         });
         answerer_->start(5);
     }
-    void StopAnswering() override { answerer_.reset(); }
+    void StopAnswering() override
+    {
+        answerer_.reset();
+        fileAnswered_ = true;
+    }
 
     bool WindowEnabled() override { return window_->isEnabled(); }
     bool WindowVisible() override { return window_->isVisible(); }
@@ -627,6 +641,7 @@ private:
     ui::TQtApplication application_;
     std::unique_ptr<ui::TQtFormWindow> window_;
     std::unique_ptr<QTimer> answerer_;
+    bool fileAnswered_ = true;
 };
 
 std::unique_ptr<test::IWindowBackend> MakeQtBackend()

@@ -47,8 +47,12 @@ void WindowBackendContract::LoadThroughTheDialog(const std::vector<std::uint8_t>
     const auto file = std::filesystem::path(runtime_.Path()) / "fw.yfs";
     std::ofstream(file, std::ios::binary)
         .write(reinterpret_cast<const char*>(firmware.data()), static_cast<std::streamsize>(firmware.size()));
+    std::vector<std::string> boxes;
+    backend_->AnswerEveryBox(boxes);
     backend_->AnswerNextFileDialog(file.string());
     backend_->Click(windowForm_->BitBtn1);
+    backend_->StopAnswering();
+    EXPECT_EQ(boxes, std::vector<std::string>{}) << "no box during the load";
     ASSERT_TRUE(backend_->Enabled(windowForm_->BitBtn2)) << "Start usable after the load";
 }
 
@@ -61,7 +65,7 @@ TEST_P(WindowBackendContract, LoadThroughTheFileDialogMakesTheWindowReady)
     TMainForm& form = OpenWindow();
     ASSERT_FALSE(backend_->Enabled(form.BitBtn2));
 
-    LoadThroughTheDialog(IdentityContainer());
+    ASSERT_NO_FATAL_FAILURE(LoadThroughTheDialog(IdentityContainer()));
     EXPECT_EQ(backend_->Text(form.Edit1), "YOVA    DVD-RW YD-1608   1.08 051201");
     EXPECT_TRUE(backend_->Visible(form.Edit1));
     EXPECT_EQ(backend_->Text(form.Edit2).size(), 4u);
@@ -81,7 +85,7 @@ TEST_P(WindowBackendContract, AnExceptionEscapingTheRunUnlocksTheWindow)
     };
     StartTransport();
     TMainForm& form = OpenWindow();
-    LoadThroughTheDialog(IdentityContainer({}, true, {}, 1, 4, 65534));
+    ASSERT_NO_FATAL_FAILURE(LoadThroughTheDialog(IdentityContainer({}, true, {}, 1, 4, 65534)));
 
     // The handler as the window's dispatch runs it; what escapes it goes to the exception box,
     // which each window system's own tests show.
@@ -150,7 +154,7 @@ TEST_P(WindowBackendContract, InputDuringAnUpdateRunDoesNothing)
     TCountingRestarter restarter;
     platform::TScopedRestarter useRestarter(restarter);
     TMainForm& form = OpenWindow();
-    LoadThroughTheDialog(IdentityContainer({}, true, {}, 1, 4, 65534));
+    ASSERT_NO_FATAL_FAILURE(LoadThroughTheDialog(IdentityContainer({}, true, {}, 1, 4, 65534)));
     ASSERT_EQ(form.SelDevice.Items().size(), 2u);
     ASSERT_TRUE(form.Verify);
     for (sim::TSimDrive* drive : drives) drive->FirmwareChecksum = form.ImageCheckSum;

@@ -52,7 +52,7 @@ public:
     virtual void PostClose() = 0;
     virtual std::unique_ptr<IPostedMark> PostMark() = 0;
 
-    // The next file dialog gets this name and is confirmed.
+    // The next file dialog gets this name and is confirmed (before AnswerEveryBox would cancel it).
     virtual void AnswerNextFileDialog(const std::string& path) = 0;
     // From here on every message box is answered, No where it asks, with its one button
     // otherwise, and its text written to `shown`; any other dialog is cancelled and written as
@@ -87,7 +87,7 @@ protected:
     // Creates the form on the backend's application and opens its window.
     TMainForm& OpenWindow();
     // Writes this firmware file into the test's folder, loads it through Load's file dialog and
-    // expects Start to be usable then.
+    // expects no box and Start usable then.
     void LoadThroughTheDialog(const std::vector<std::uint8_t>& firmware);
 
     std::unique_ptr<IWindowBackend> backend_;
