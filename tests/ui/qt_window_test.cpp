@@ -23,6 +23,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStyle>
@@ -144,16 +145,6 @@ TEST_F(QtWindow, MenuStripHoldsTheCommandsInOrderAndWraps)
     EXPECT_TRUE(clicked);
 }
 
-TEST_F(QtWindow, UpdaterModeWindowIsLower)
-{
-    TMainForm& form = Create(std::string("[Main]\r\nUpdater=1"));
-    ui::TQtFormWindow& window = Show();
-    Grab("updater-mode");
-    EXPECT_EQ(window.ClientArea()->height(), 554 - 113);
-    EXPECT_FALSE(window.WidgetOf(form.Panel2)->isVisible());
-    EXPECT_EQ(Geometry(form.Panel1).top(), 80);
-}
-
 TEST_F(QtWindow, EveryMenuItemShownAndTheFramedWindowFits1024x768)
 {
     TMainForm& form = Create();
@@ -238,42 +229,17 @@ TEST_F(QtWindow, SingleBorderWithOnlyTheSystemMenu)
     EXPECT_EQ(window_->minimumSize(), window_->maximumSize()) << "no resizing";
 }
 
-TEST_F(QtWindow, ADisabledWindowCannotBeClosed)
+// The status bar is one panel, its label taking the bar, with the progress bar on it.
+TEST_F(QtWindow, TheStatusBarIsOneLabelWithTheProgressBar)
 {
-    TMainForm& form = Create();
-    ui::TQtFormWindow& window = Show();
-    int closed = 0;
-    window.OnClose = [&closed] { ++closed; };
-    form.SetEnabled(false);  // as during an update run
-    EXPECT_FALSE(window.close());
-    EXPECT_TRUE(window.isVisible());
-    EXPECT_EQ(closed, 0);
-    form.SetEnabled(true);
-    EXPECT_TRUE(window.close());
-    EXPECT_EQ(closed, 1);
-}
-
-TEST_F(QtWindow, StatusBarShowsTheSelectedDrive)
-{
-    AddDrive("DVD-RW YD-1608");
-    AddDrive("DVD-RW YD-1700");
     TMainForm& form = Create();
     ui::TQtFormWindow& window = Show();
     auto* bar = window.WidgetOf(form.StatusBar1);
     const auto labels = bar->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
     ASSERT_EQ(labels.size(), 1);
-    EXPECT_EQ(labels[0]->text(), "YOVA    DVD-RW YD-1608  ");
     EXPECT_EQ(labels[0]->geometry(), QRect(0, 0, 386, 20)) << "the one panel takes the bar";
     EXPECT_TRUE(window.WidgetOf(form.ProgressBar1)->isVisible());
     EXPECT_EQ(window.WidgetOf(form.ProgressBar1)->parentWidget(), bar);
-
-    // The user picks the second drive: its model name goes to the panel.
-    auto* combo = static_cast<QComboBox*>(window.WidgetOf(form.SelDevice));
-    combo->setCurrentIndex(1);
-    emit combo->activated(1);
-    QApplication::processEvents();
-    EXPECT_EQ(labels[0]->text(), "YOVA    DVD-RW YD-1700  ");
-
     form.ProgressBar1.SetPosition(32768);
     EXPECT_EQ(static_cast<QProgressBar*>(window.WidgetOf(form.ProgressBar1))->value(), 32768);
 }
@@ -574,6 +540,14 @@ public:
         return mark;
     }
 
+    void ChooseRow(const ui::TControl& selector, int row) override
+    {
+        auto* combo = static_cast<QComboBox*>(window_->WidgetOf(selector));
+        combo->setCurrentIndex(row);
+        emit combo->activated(row);
+        QApplication::processEvents();
+    }
+
     void AnswerNextFileDialog(const std::string& path) override
     {
         fileAnswered_ = false;
@@ -590,9 +564,11 @@ public:
                 (no != nullptr ? no : box->buttons().front())->click();
             } else if (auto* dialog = qobject_cast<QDialog*>(modal)) {
                 // The file dialog AnswerNextFileDialog answers is left to it.
-                if (qobject_cast<QFileDialog*>(dialog) != nullptr && !fileAnswered_) {
-                    QObject::connect(dialog, &QDialog::finished, answerer_.get(), [this] { fileAnswered_ = true; },
-                                     Qt::UniqueConnection);
+                if (auto* files = qobject_cast<QFileDialog*>(dialog); files != nullptr && !fileAnswered_) {
+                    if (answered_ != files) {
+                        answered_ = files;
+                        QObject::connect(files, &QDialog::finished, answerer_.get(), [this] { fileAnswered_ = true; });
+                    }
                     return;
                 }
                 shown.push_back("dialog");
@@ -607,6 +583,14 @@ public:
         fileAnswered_ = true;
     }
 
+    void SetOnClose(std::function<void()> onClose) override { window_->OnClose = std::move(onClose); }
+
+    int ClientHeight() override { return window_->ClientArea()->height(); }
+    SPlace Place(const ui::TControl& control) override
+    {
+        const QRect place = window_->WidgetOf(control)->geometry();
+        return {place.x(), place.y(), place.width(), place.height()};
+    }
     bool WindowEnabled() override { return window_->isEnabled(); }
     bool WindowVisible() override { return window_->isVisible(); }
     bool Enabled(const ui::TControl& control) override { return window_->WidgetOf(control)->isEnabled(); }
@@ -617,7 +601,11 @@ public:
     }
     std::string Text(const ui::TControl& control) override
     {
-        return static_cast<QLineEdit*>(window_->WidgetOf(control))->text().toStdString();
+        QWidget* widget = window_->WidgetOf(control);
+        if (auto* edit = qobject_cast<QLineEdit*>(widget)) return edit->text().toStdString();
+        // The status bar shows its text in its one label.
+        const auto labels = widget->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
+        return labels.size() == 1 ? labels[0]->text().toStdString() : "";
     }
     int SelectedRow(const ui::TControl& selector) override
     {
@@ -642,6 +630,7 @@ private:
     std::unique_ptr<ui::TQtFormWindow> window_;
     std::unique_ptr<QTimer> answerer_;
     bool fileAnswered_ = true;
+    QPointer<QFileDialog> answered_;
 };
 
 std::unique_ptr<test::IWindowBackend> MakeQtBackend()

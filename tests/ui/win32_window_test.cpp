@@ -393,35 +393,15 @@ TEST_F(Win32Window, MenuCheckMarksFollowTheSettingsAndAreDrawn)
     EXPECT_NE(GetMenuState(GetMenu(main), 1, MF_BYPOSITION) & MF_CHECKED, 0u);
 }
 
-TEST_F(Win32Window, UpdaterModeWindowIsLower)
+// Closing the window ends the message loop.
+TEST_F(Win32Window, ClosingTheWindowEndsTheMessageLoop)
 {
-    TMainForm& form = Create(std::string("[Main]\r\nUpdater=1"));
+    Create();
     const HWND main = Show().Handle();
-    RECT client;
-    GetClientRect(main, &client);
-    EXPECT_EQ(client.bottom, 554 - 113);
-    EXPECT_EQ(GetWindowLongA(Handle(form.Panel2), GWL_STYLE) & WS_VISIBLE, 0);
-    EXPECT_EQ(PlaceOf(Handle(form.Panel1)).top, 80);
-}
-
-TEST_F(Win32Window, ADisabledWindowCannotBeClosed)
-{
-    TMainForm& form = Create();
-    ui::TWin32FormWindow& window = Show();
-    int closed = 0;
-    window.OnClose = [&closed] { ++closed; };
-    form.SetEnabled(false);  // as during an update run
-    EXPECT_FALSE(IsWindowEnabled(window.Handle()));
-    SendMessageA(window.Handle(), WM_CLOSE, 0, 0);
-    EXPECT_TRUE(IsWindow(window.Handle()));
-    EXPECT_EQ(closed, 0);
-    form.SetEnabled(true);
-    EXPECT_TRUE(IsWindowEnabled(window.Handle()));
-    SendMessageA(window.Handle(), WM_CLOSE, 0, 0);
-    EXPECT_FALSE(IsWindow(window.Handle()));
-    EXPECT_EQ(closed, 1);
+    SendMessageA(main, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(IsWindow(main));
     MSG quit;
-    EXPECT_TRUE(PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "closing the window ends the loop";
+    EXPECT_TRUE(PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
 }
 
 // A log line wider than the list, as the notice of a drive that stays busy: the window is locked
@@ -469,25 +449,13 @@ TEST_F(Win32Window, ALongLogLineIsShownWholeInRowsThatFit)
     EXPECT_GE(top + shownRows, count) << "and its last";
 }
 
-TEST_F(Win32Window, ChoosingADriveShowsItInTheStatusBar)
+TEST_F(Win32Window, TheStatusBarIsOnePanel)
 {
-    AddDrive("DVD-RW YD-1608");
-    AddDrive("DVD-RW YD-1700");
     TMainForm& form = Create();
     Show();
-    const HWND selector = Handle(form.SelDevice);
-    ASSERT_EQ(SendMessageA(selector, CB_GETCOUNT, 0, 0), 2);
-    EXPECT_EQ(TextOf(Handle(form.StatusBar1)), "YOVA    DVD-RW YD-1608  ");
-    // The user picks the second drive: its model name goes to the panel.
-    SendMessageA(selector, CB_SETCURSEL, 1, 0);
-    PostClick(selector, CBN_SELCHANGE);
-    Pump();
-    EXPECT_EQ(form.SelDevice.ItemIndex(), 1);
-    EXPECT_EQ(TextOf(Handle(form.StatusBar1)), "YOVA    DVD-RW YD-1700  ");
-    // The one panel takes the whole bar.
     int edges[4] = {};
     EXPECT_EQ(SendMessageA(Handle(form.StatusBar1), SB_GETPARTS, 4, reinterpret_cast<LPARAM>(edges)), 1);
-    EXPECT_EQ(edges[0], -1);
+    EXPECT_EQ(edges[0], -1) << "the one panel takes the whole bar";
 }
 
 TEST(Win32MessageBox, ButtonsIconsOwnersAndAnswers)
@@ -774,6 +742,13 @@ public:
         return mark;
     }
 
+    void ChooseRow(const ui::TControl& selector, int row) override
+    {
+        SendMessageA(window_->HandleOf(selector), CB_SETCURSEL, static_cast<WPARAM>(row), 0);
+        yfs::PostClick(window_->HandleOf(selector), CBN_SELCHANGE);
+        yfs::Pump();
+    }
+
     void AnswerNextFileDialog(const std::string& path) override
     {
         nextFile_ = path;
@@ -791,6 +766,19 @@ public:
         shown_ = nullptr;
     }
 
+    void SetOnClose(std::function<void()> onClose) override { window_->OnClose = std::move(onClose); }
+
+    int ClientHeight() override
+    {
+        RECT client;
+        GetClientRect(window_->Handle(), &client);
+        return client.bottom;
+    }
+    SPlace Place(const ui::TControl& control) override
+    {
+        const RECT place = PlaceOf(window_->HandleOf(control));
+        return {place.left, place.top, place.right - place.left, place.bottom - place.top};
+    }
     bool WindowEnabled() override { return IsWindowEnabled(window_->Handle()) != FALSE; }
     bool WindowVisible() override { return IsWindow(window_->Handle()) && IsWindowVisible(window_->Handle()); }
     bool Enabled(const ui::TControl& control) override { return IsWindowEnabled(window_->HandleOf(control)) != FALSE; }

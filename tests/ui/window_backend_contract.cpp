@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The main window's behaviour that every window system shares, run against the backend each
-// window test program instantiates: loading through the file dialog, the window unlocked after an
-// exception escapes a run, and the window locked against every input during an update run.
+// window test program instantiates: loading through the file dialog, the lower updater window,
+// the drive chosen shown in the status bar, no closing while disabled, the window unlocked after
+// an exception escapes a run, and the window locked against every input during an update run.
 
 #include "ui/window_backend_contract.h"
 
@@ -29,17 +30,15 @@ void WindowBackendContract::TearDown()
     // The window goes before its form, the form before its application.
     backend_->StopAnswering();
     backend_->Close();
-    windowForm_.reset();
+    form_.reset();
     backend_.reset();
 }
 
-TMainForm& WindowBackendContract::OpenWindow()
+TMainForm& WindowBackendContract::OpenWindow(ui::IApplication& application, std::optional<std::string> parameterText)
 {
-    backend_->Application().Title = "yfs-updater";
-    windowForm_ = std::make_unique<TMainForm>(backend_->Application(), [] { return LoadParametersFromText(nullptr, 0); });
-    windowForm_->FormCreate();
-    backend_->Open(*windowForm_);
-    return *windowForm_;
+    TMainForm& form = CreateOn(application, std::move(parameterText));
+    backend_->Open(form);
+    return form;
 }
 
 void WindowBackendContract::LoadThroughTheDialog(const std::vector<std::uint8_t>& firmware)
@@ -50,10 +49,10 @@ void WindowBackendContract::LoadThroughTheDialog(const std::vector<std::uint8_t>
     std::vector<std::string> boxes;
     backend_->AnswerEveryBox(boxes);
     backend_->AnswerNextFileDialog(file.string());
-    backend_->Click(windowForm_->BitBtn1);
+    backend_->Click(form_->BitBtn1);
     backend_->StopAnswering();
     EXPECT_EQ(boxes, std::vector<std::string>{}) << "no box during the load";
-    ASSERT_TRUE(backend_->Enabled(windowForm_->BitBtn2)) << "Start usable after the load";
+    ASSERT_TRUE(backend_->Enabled(form_->BitBtn2)) << "Start usable after the load";
 }
 
 namespace {
@@ -62,7 +61,7 @@ TEST_P(WindowBackendContract, LoadThroughTheFileDialogMakesTheWindowReady)
 {
     AddDrive().VendorHardwareId = "A3";
     StartTransport();
-    TMainForm& form = OpenWindow();
+    TMainForm& form = OpenWindow(backend_->Application());
     ASSERT_FALSE(backend_->Enabled(form.BitBtn2));
 
     ASSERT_NO_FATAL_FAILURE(LoadThroughTheDialog(IdentityContainer()));
@@ -70,6 +69,47 @@ TEST_P(WindowBackendContract, LoadThroughTheFileDialogMakesTheWindowReady)
     EXPECT_TRUE(backend_->Visible(form.Edit1));
     EXPECT_EQ(backend_->Text(form.Edit2).size(), 4u);
     backend_->Photograph("loaded");
+}
+
+TEST_P(WindowBackendContract, UpdaterModeWindowIsLower)
+{
+    TMainForm& form = OpenWindow(app_, "[Main]\r\nUpdater=1");
+    backend_->Photograph("updater-mode");
+    EXPECT_EQ(backend_->ClientHeight(), 554 - 113);
+    EXPECT_FALSE(backend_->Visible(form.Panel2));
+    EXPECT_EQ(backend_->Place(form.Panel1).Top, 80);
+}
+
+TEST_P(WindowBackendContract, ChoosingADriveShowsItInTheStatusBar)
+{
+    AddDrive("DVD-RW YD-1608");
+    AddDrive("DVD-RW YD-1700");
+    TMainForm& form = OpenWindow(app_);
+    EXPECT_EQ(backend_->Text(form.StatusBar1), "YOVA    DVD-RW YD-1608  ");
+    // The user picks the second drive: its model name goes to the panel.
+    backend_->ChooseRow(form.SelDevice, 1);
+    EXPECT_EQ(form.SelDevice.ItemIndex(), 1);
+    EXPECT_EQ(backend_->Text(form.StatusBar1), "YOVA    DVD-RW YD-1700  ");
+}
+
+// The close button does nothing while the window is disabled, as during an update run.
+TEST_P(WindowBackendContract, ADisabledWindowCannotBeClosed)
+{
+    TMainForm& form = OpenWindow(app_);
+    int closed = 0;
+    backend_->SetOnClose([&closed] { ++closed; });
+    form.SetEnabled(false);
+    EXPECT_FALSE(backend_->WindowEnabled());
+    backend_->PostClose();
+    backend_->Pump();
+    EXPECT_TRUE(backend_->WindowVisible());
+    EXPECT_EQ(closed, 0);
+    form.SetEnabled(true);
+    EXPECT_TRUE(backend_->WindowEnabled());
+    backend_->PostClose();
+    backend_->Pump();
+    EXPECT_FALSE(backend_->WindowVisible());
+    EXPECT_EQ(closed, 1);
 }
 
 // An exception that escapes the Start button's run leaves the window it locked usable again.
@@ -84,7 +124,7 @@ TEST_P(WindowBackendContract, AnExceptionEscapingTheRunUnlocksTheWindow)
         return std::nullopt;
     };
     StartTransport();
-    TMainForm& form = OpenWindow();
+    TMainForm& form = OpenWindow(backend_->Application());
     ASSERT_NO_FATAL_FAILURE(LoadThroughTheDialog(IdentityContainer({}, true, {}, 1, 4, 65534)));
 
     // The handler as the window's dispatch runs it; what escapes it goes to the exception box,
@@ -153,7 +193,7 @@ TEST_P(WindowBackendContract, InputDuringAnUpdateRunDoesNothing)
     StartTransport();
     TCountingRestarter restarter;
     platform::TScopedRestarter useRestarter(restarter);
-    TMainForm& form = OpenWindow();
+    TMainForm& form = OpenWindow(backend_->Application());
     ASSERT_NO_FATAL_FAILURE(LoadThroughTheDialog(IdentityContainer({}, true, {}, 1, 4, 65534)));
     ASSERT_EQ(form.SelDevice.Items().size(), 2u);
     ASSERT_TRUE(form.Verify);

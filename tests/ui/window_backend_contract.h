@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,6 +54,9 @@ public:
     virtual void PostClose() = 0;
     virtual std::unique_ptr<IPostedMark> PostMark() = 0;
 
+    // The user picks this row of the drive selector.
+    virtual void ChooseRow(const ui::TControl& selector, int row) = 0;
+
     // The next file dialog gets this name and is confirmed (before AnswerEveryBox would cancel it).
     virtual void AnswerNextFileDialog(const std::string& path) = 0;
     // From here on every message box is answered, No where it asks, with its one button
@@ -60,12 +65,22 @@ public:
     virtual void AnswerEveryBox(std::vector<std::string>& shown) = 0;
     virtual void StopAnswering() = 0;
 
+    // Runs when the user closes the window.
+    virtual void SetOnClose(std::function<void()> onClose) = 0;
+
     // The native window and controls, read back through the window system.
+    struct SPlace {
+        int Left = 0, Top = 0, Width = 0, Height = 0;
+        bool operator==(const SPlace&) const = default;
+    };
+    virtual int ClientHeight() = 0;
+    virtual SPlace Place(const ui::TControl& control) = 0;  // inside its parent
     virtual bool WindowEnabled() = 0;
     virtual bool WindowVisible() = 0;
     virtual bool Enabled(const ui::TControl& control) = 0;
     virtual bool Visible(const ui::TControl& control) = 0;
     virtual bool Checked(const ui::TControl& control) = 0;
+    // An edit's text, or the status bar's.
     virtual std::string Text(const ui::TControl& control) = 0;
     virtual int SelectedRow(const ui::TControl& selector) = 0;
     // The log's rows as the list shows them, a line wider than the list in several rows.
@@ -77,21 +92,22 @@ public:
 
 using TWindowBackendFactory = std::unique_ptr<IWindowBackend> (*)();
 
-// The main window on the backend's application, with the built-in settings, over simulated
-// drives behind the built-in adapter on the virtual clock.
+// The main window of the backend, over simulated drives behind the built-in adapter on the
+// virtual clock.
 class WindowBackendContract : public FormTest, public ::testing::WithParamInterface<TWindowBackendFactory> {
 protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Creates the form on the backend's application and opens its window.
-    TMainForm& OpenWindow();
+    // Creates the form with these settings (the built-in lines when none are given) and opens its
+    // window. On the backend's application its boxes and dialogs are the window system's; on the
+    // scripted application (app_) they answer themselves.
+    TMainForm& OpenWindow(ui::IApplication& application, std::optional<std::string> parameterText = std::nullopt);
     // Writes this firmware file into the test's folder, loads it through Load's file dialog and
     // expects no box and Start usable then.
     void LoadThroughTheDialog(const std::vector<std::uint8_t>& firmware);
 
     std::unique_ptr<IWindowBackend> backend_;
-    std::unique_ptr<TMainForm> windowForm_;
 };
 
 }  // namespace yfs::test
