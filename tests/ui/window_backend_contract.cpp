@@ -92,24 +92,22 @@ TEST_P(WindowBackendContract, ChoosingADriveShowsItInTheStatusBar)
     EXPECT_EQ(backend_->Text(form.StatusBar1), "YOVA    DVD-RW YD-1700  ");
 }
 
-// The close button does nothing while the window is disabled, as during an update run.
+// The close button does nothing while the window is disabled, as during an update run, and
+// closes it once enabled again.
 TEST_P(WindowBackendContract, ADisabledWindowCannotBeClosed)
 {
     TMainForm& form = OpenWindow(app_);
     int closed = 0;
     backend_->SetOnClose([&closed] { ++closed; });
-    form.SetEnabled(false);
-    EXPECT_FALSE(backend_->WindowEnabled());
-    backend_->PostClose();
-    backend_->Pump();
-    EXPECT_TRUE(backend_->WindowVisible());
-    EXPECT_EQ(closed, 0);
-    form.SetEnabled(true);
-    EXPECT_TRUE(backend_->WindowEnabled());
-    backend_->PostClose();
-    backend_->Pump();
-    EXPECT_FALSE(backend_->WindowVisible());
-    EXPECT_EQ(closed, 1);
+    for (const bool enabled : {false, true}) {
+        SCOPED_TRACE(enabled ? "enabled" : "disabled");
+        form.SetEnabled(enabled);
+        EXPECT_EQ(backend_->WindowEnabled(), enabled);
+        backend_->PostClose();
+        backend_->Pump();
+        EXPECT_EQ(backend_->WindowVisible(), !enabled);
+        EXPECT_EQ(closed, enabled ? 1 : 0);
+    }
 }
 
 // An exception that escapes the Start button's run leaves the window it locked usable again.
