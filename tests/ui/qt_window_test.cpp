@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QKeyEvent>
@@ -72,50 +71,18 @@ protected:
         if (const char* dir = std::getenv("YFS_SCREENSHOT_DIR"))
             window_->grab().save(QString(dir) + "/" + name + ".png");
     }
-    QRect Geometry(const ui::TControl& control) { return window_->WidgetOf(control)->geometry(); }
 
     std::unique_ptr<ui::TQtFormWindow> window_;
 };
 
-TEST_F(QtWindow, WidgetsStandWhereTheFormPutsThem)
+// The menu strip stands above the client area, which keeps the form's size.
+TEST_F(QtWindow, TheMenuStripStandsAboveTheClientArea)
 {
-    TMainForm& form = Create();
+    Create();
     ui::TQtFormWindow& window = Show();
-    Grab("file-mode");
-    EXPECT_EQ(window.windowTitle(), "Yova Flash YFS3 Utility v5.04f 2005/07/28");
     EXPECT_EQ(window.ClientArea()->size(), QSize(386, 554));
+    EXPECT_EQ(window.ClientArea()->y(), window.MenuStrip()->height());
     EXPECT_EQ(window.size(), QSize(386, window.MenuStrip()->height() + 554));
-
-    struct Case {
-        const ui::TControl* Control;
-        QRect Rect;
-    };
-    const Case cases[] = {
-        {&form.GroupBox1, {0, 0, 386, 80}},      {&form.SelDevice, {16, 31, 353, 24}},
-        {&form.Panel2, {0, 80, 386, 113}},       {&form.GroupBox2, {0, 0, 386, 113}},
-        {&form.Edit1, {16, 20, 350, 24}},        {&form.BitBtn1, {18, 59, 135, 38}},
-        {&form.check_verify, {184, 72, 65, 17}}, {&form.Label1, {280, 56, 74, 16}},
-        {&form.Edit2, {288, 72, 57, 28}},        {&form.Panel1, {0, 193, 386, 64}},
-        {&form.BitBtn2, {57, 18, 92, 31}},       {&form.BitBtn4, {226, 18, 93, 31}},
-        {&form.ListBox1, {0, 257, 386, 276}},    {&form.StatusBar1, {0, 533, 386, 20}},
-        {&form.ProgressBar1, {256, 2, 129, 16}},
-    };
-    for (const auto& c : cases) EXPECT_EQ(Geometry(*c.Control), c.Rect) << c.Control->Name();
-
-    EXPECT_EQ(static_cast<QGroupBox*>(window.WidgetOf(form.GroupBox1))->title(), "Selected Source : ");
-    EXPECT_EQ(static_cast<QGroupBox*>(window.WidgetOf(form.GroupBox2))->title(), "Selected File : ");
-    EXPECT_EQ(static_cast<QPushButton*>(window.WidgetOf(form.BitBtn1))->text(), "&Load YFS/CVT");
-    EXPECT_EQ(static_cast<QPushButton*>(window.WidgetOf(form.BitBtn2))->text(), "&Start");
-    EXPECT_EQ(static_cast<QPushButton*>(window.WidgetOf(form.BitBtn4))->text(), "&Exit");
-    EXPECT_EQ(static_cast<QCheckBox*>(window.WidgetOf(form.check_verify))->text(), "Verify");
-    EXPECT_TRUE(static_cast<QCheckBox*>(window.WidgetOf(form.check_verify))->isChecked());
-    EXPECT_EQ(static_cast<QLabel*>(window.WidgetOf(form.Label1))->text(), "CheckSum");
-    EXPECT_FALSE(window.WidgetOf(form.BitBtn2)->isEnabled());
-    EXPECT_TRUE(window.WidgetOf(form.SelDevice)->isEnabled());
-    auto* bar = static_cast<QProgressBar*>(window.WidgetOf(form.ProgressBar1));
-    EXPECT_EQ(bar->minimum(), 0);
-    EXPECT_EQ(bar->maximum(), 65536);
-    EXPECT_EQ(static_cast<QListWidget*>(window.WidgetOf(form.ListBox1))->count(), 5);
 }
 
 TEST_F(QtWindow, MenuStripHoldsTheCommandsInOrderAndWraps)
@@ -240,8 +207,6 @@ TEST_F(QtWindow, TheStatusBarIsOneLabelWithTheProgressBar)
     EXPECT_EQ(labels[0]->geometry(), QRect(0, 0, 386, 20)) << "the one panel takes the bar";
     EXPECT_TRUE(window.WidgetOf(form.ProgressBar1)->isVisible());
     EXPECT_EQ(window.WidgetOf(form.ProgressBar1)->parentWidget(), bar);
-    form.ProgressBar1.SetPosition(32768);
-    EXPECT_EQ(static_cast<QProgressBar*>(window.WidgetOf(form.ProgressBar1))->value(), 32768);
 }
 
 // A log line wider than the list, as the notice of a drive that stays busy: the window is locked
@@ -585,6 +550,8 @@ public:
 
     void SetOnClose(std::function<void()> onClose) override { window_->OnClose = std::move(onClose); }
 
+    std::string WindowTitle() override { return window_->windowTitle().toStdString(); }
+    int ClientWidth() override { return window_->ClientArea()->width(); }
     int ClientHeight() override { return window_->ClientArea()->height(); }
     SPlace Place(const ui::TControl& control) override
     {
@@ -603,9 +570,21 @@ public:
     {
         QWidget* widget = window_->WidgetOf(control);
         if (auto* edit = qobject_cast<QLineEdit*>(widget)) return edit->text().toStdString();
+        if (auto* button = qobject_cast<QAbstractButton*>(widget)) return button->text().toStdString();
+        if (auto* label = qobject_cast<QLabel*>(widget)) return label->text().toStdString();
+        if (auto* group = qobject_cast<QGroupBox*>(widget)) return group->title().toStdString();
         // The status bar shows its text in its one label.
         const auto labels = widget->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
         return labels.size() == 1 ? labels[0]->text().toStdString() : "";
+    }
+    std::pair<int, int> ProgressRange(const ui::TControl& bar) override
+    {
+        const auto* progress = static_cast<QProgressBar*>(window_->WidgetOf(bar));
+        return {progress->minimum(), progress->maximum()};
+    }
+    int ProgressPosition(const ui::TControl& bar) override
+    {
+        return static_cast<QProgressBar*>(window_->WidgetOf(bar))->value();
     }
     int SelectedRow(const ui::TControl& selector) override
     {

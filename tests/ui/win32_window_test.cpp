@@ -183,17 +183,14 @@ protected:
     std::unique_ptr<ui::TWin32FormWindow> window_;
 };
 
-TEST_F(Win32Window, ControlsStandWhereTheLayoutPutsThem)
+// The native tree: the controls' classes, captions, places and states as the window system reports
+// them, their fonts, and what the native controls are told beyond the form's model.
+TEST_F(Win32Window, TheNativeControlsAreTheFormsControls)
 {
     TMainForm& form = Create();
     ui::TWin32FormWindow& window = Show();
     const HWND main = window.Handle();
     EXPECT_EQ(ClassOf(main), "TMainForm");
-    EXPECT_EQ(TextOf(main), "Yova Flash YFS3 Utility v5.04f 2005/07/28");
-    RECT client;
-    GetClientRect(main, &client);
-    EXPECT_EQ(client.right, 386);
-    EXPECT_EQ(client.bottom, 554);
 
     std::vector<std::string> tree;
     test::DescribeWindowTree(main, 0, tree);
@@ -232,28 +229,15 @@ TEST_F(Win32Window, ControlsStandWhereTheLayoutPutsThem)
         EXPECT_STREQ(font.lfFaceName, "MS Sans Serif") << f.Control->Name();
     }
 
-    // The log: the notice, 20 pixels a line.
-    const HWND log = Handle(form.ListBox1);
-    EXPECT_EQ(SendMessageA(log, LB_GETITEMHEIGHT, 0, 0), 20);
-    ASSERT_EQ(SendMessageA(log, LB_GETCOUNT, 0, 0), 5);
-    char line[128] = {};
-    SendMessageA(log, LB_GETTEXT, 2, reinterpret_cast<LPARAM>(line));
-    EXPECT_STREQ(line, " until it prompts you to do so.");
-
-    // The selector offers the drive, selected; the progress bar spans 0 to 65536.
+    // The log: 20 pixels a line.
+    EXPECT_EQ(SendMessageA(Handle(form.ListBox1), LB_GETITEMHEIGHT, 0, 0), 20);
+    // The selector offers the drive; the progress bar is smooth.
     const HWND selector = Handle(form.SelDevice);
     ASSERT_EQ(SendMessageA(selector, CB_GETCOUNT, 0, 0), 1);
+    char line[128] = {};
     SendMessageA(selector, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(line));
     EXPECT_EQ(line, form.SelDevice.Items()[0]);
-    EXPECT_EQ(std::string(line).substr(0, 24), "YOVA    DVD-RW YD-1608  ");
-    EXPECT_EQ(SendMessageA(selector, CB_GETCURSEL, 0, 0), 0);
-    PBRANGE range{};
-    SendMessageA(Handle(form.ProgressBar1), PBM_GETRANGE, FALSE, reinterpret_cast<LPARAM>(&range));
-    EXPECT_EQ(range.iLow, 0);
-    EXPECT_EQ(range.iHigh, 65536);
     EXPECT_NE(GetWindowLongA(Handle(form.ProgressBar1), GWL_STYLE) & PBS_SMOOTH, 0);
-    form.ProgressBar1.SetPosition(32768);
-    EXPECT_EQ(SendMessageA(Handle(form.ProgressBar1), PBM_GETPOS, 0, 0), 32768);
     // Edit1 takes no tab stop, Edit2 does.
     EXPECT_EQ(GetWindowLongA(Handle(form.Edit1), GWL_STYLE) & WS_TABSTOP, 0);
     EXPECT_NE(GetWindowLongA(Handle(form.Edit2), GWL_STYLE) & WS_TABSTOP, 0);
@@ -768,6 +752,13 @@ public:
 
     void SetOnClose(std::function<void()> onClose) override { window_->OnClose = std::move(onClose); }
 
+    std::string WindowTitle() override { return TextOf(window_->Handle()); }
+    int ClientWidth() override
+    {
+        RECT client;
+        GetClientRect(window_->Handle(), &client);
+        return client.right;
+    }
     int ClientHeight() override
     {
         RECT client;
@@ -788,6 +779,16 @@ public:
         return SendMessageA(window_->HandleOf(control), BM_GETCHECK, 0, 0) == BST_CHECKED;
     }
     std::string Text(const ui::TControl& control) override { return TextOf(window_->HandleOf(control)); }
+    std::pair<int, int> ProgressRange(const ui::TControl& bar) override
+    {
+        PBRANGE range{};
+        SendMessageA(window_->HandleOf(bar), PBM_GETRANGE, FALSE, reinterpret_cast<LPARAM>(&range));
+        return {range.iLow, range.iHigh};
+    }
+    int ProgressPosition(const ui::TControl& bar) override
+    {
+        return static_cast<int>(SendMessageA(window_->HandleOf(bar), PBM_GETPOS, 0, 0));
+    }
     int SelectedRow(const ui::TControl& selector) override
     {
         return static_cast<int>(SendMessageA(window_->HandleOf(selector), CB_GETCURSEL, 0, 0));

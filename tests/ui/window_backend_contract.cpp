@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The main window's behaviour that every window system shares, run against the backend each
-// window test program instantiates: loading through the file dialog, the lower updater window,
+// window test program instantiates: the controls' places, captions and states, loading through
+// the file dialog, the lower updater window,
 // the drive chosen shown in the status bar, no closing while disabled, the window unlocked after
 // an exception escapes a run, and the window locked against every input during an update run.
 
@@ -56,6 +57,59 @@ void WindowBackendContract::LoadThroughTheDialog(const std::vector<std::uint8_t>
 }
 
 namespace {
+
+// The window before a firmware is loaded: the controls where the form puts them, with their
+// captions and states, and the notice in the log.
+TEST_P(WindowBackendContract, TheControlsStandWhereTheFormPutsThem)
+{
+    TMainForm& form = OpenWindow(app_);
+    backend_->Photograph("file-mode");
+    EXPECT_EQ(backend_->WindowTitle(), "Yova Flash YFS3 Utility v5.04f 2005/07/28");
+    EXPECT_EQ(backend_->ClientWidth(), 386);
+    EXPECT_EQ(backend_->ClientHeight(), 554);
+
+    struct Case {
+        const ui::TControl* Control;
+        IWindowBackend::SPlace Place;
+        const char* Text;
+    };
+    const Case cases[] = {
+        {&form.GroupBox1, {0, 0, 386, 80}, "Selected Source : "},
+        {&form.SelDevice, {16, 31, 353, 24}, nullptr},
+        {&form.Panel2, {0, 80, 386, 113}, nullptr},
+        {&form.GroupBox2, {0, 0, 386, 113}, "Selected File : "},
+        {&form.Edit1, {16, 20, 350, 24}, ""},
+        {&form.BitBtn1, {18, 59, 135, 38}, "&Load YFS/CVT"},
+        {&form.check_verify, {184, 72, 65, 17}, "Verify"},
+        {&form.Label1, {280, 56, 74, 16}, "CheckSum"},
+        {&form.Edit2, {288, 72, 57, 28}, ""},
+        {&form.Panel1, {0, 193, 386, 64}, nullptr},
+        {&form.BitBtn2, {57, 18, 92, 31}, "&Start"},
+        {&form.BitBtn4, {226, 18, 93, 31}, "&Exit"},
+        {&form.ListBox1, {0, 257, 386, 276}, nullptr},
+        {&form.StatusBar1, {0, 533, 386, 20}, "YOVA    DVD-RW YD-1608  "},
+        {&form.ProgressBar1, {256, 2, 129, 16}, nullptr},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(backend_->Place(*c.Control), c.Place) << c.Control->Name();
+        if (c.Text != nullptr) {
+            EXPECT_EQ(backend_->Text(*c.Control), c.Text) << c.Control->Name();
+        }
+    }
+    EXPECT_FALSE(backend_->Visible(form.Edit1)) << "no firmware named yet";
+    EXPECT_TRUE(backend_->Checked(form.check_verify));
+    EXPECT_FALSE(backend_->Enabled(form.BitBtn2));
+    EXPECT_TRUE(backend_->Enabled(form.SelDevice));
+    EXPECT_EQ(backend_->SelectedRow(form.SelDevice), 0);
+
+    const std::vector<std::string> log = backend_->LogRows(form.ListBox1);
+    ASSERT_EQ(log.size(), 5u);
+    EXPECT_EQ(log[2], " until it prompts you to do so.");
+
+    EXPECT_EQ(backend_->ProgressRange(form.ProgressBar1), std::make_pair(0, 65536));
+    form.ProgressBar1.SetPosition(32768);
+    EXPECT_EQ(backend_->ProgressPosition(form.ProgressBar1), 32768);
+}
 
 TEST_P(WindowBackendContract, LoadThroughTheFileDialogMakesTheWindowReady)
 {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/main_form.h"
@@ -73,6 +74,8 @@ public:
         int Left = 0, Top = 0, Width = 0, Height = 0;
         bool operator==(const SPlace&) const = default;
     };
+    virtual std::string WindowTitle() = 0;
+    virtual int ClientWidth() = 0;
     virtual int ClientHeight() = 0;
     virtual SPlace Place(const ui::TControl& control) = 0;  // inside its parent
     virtual bool WindowEnabled() = 0;
@@ -80,8 +83,10 @@ public:
     virtual bool Enabled(const ui::TControl& control) = 0;
     virtual bool Visible(const ui::TControl& control) = 0;
     virtual bool Checked(const ui::TControl& control) = 0;
-    // An edit's text, or the status bar's.
+    // What the control shows as its text: a caption, an edit's text, the status bar's text.
     virtual std::string Text(const ui::TControl& control) = 0;
+    virtual std::pair<int, int> ProgressRange(const ui::TControl& bar) = 0;
+    virtual int ProgressPosition(const ui::TControl& bar) = 0;
     virtual int SelectedRow(const ui::TControl& selector) = 0;
     // The log's rows as the list shows them, a line wider than the list in several rows.
     virtual std::vector<std::string> LogRows(const ui::TControl& log) = 0;
