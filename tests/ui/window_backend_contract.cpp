@@ -21,6 +21,11 @@
 
 namespace yfs::test {
 
+void PrintTo(const IWindowBackend::SPlace& place, std::ostream* out)
+{
+    *out << place.Left << ',' << place.Top << ' ' << place.Width << 'x' << place.Height;
+}
+
 void WindowBackendContract::SetUp()
 {
     backend_ = GetParam()();

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -94,6 +95,8 @@ public:
     // Saves a picture of the window under this name where the test run keeps them, if it does.
     virtual void Photograph(const char* /*name*/) {}
 };
+
+void PrintTo(const IWindowBackend::SPlace& place, std::ostream* out);
 
 using TWindowBackendFactory = std::unique_ptr<IWindowBackend> (*)();
 
