@@ -57,6 +57,13 @@
 namespace yfs {
 namespace {
 
+// Saves a picture of the widget as NAME.png where the test run keeps them (YFS_SCREENSHOT_DIR), if
+// it does.
+void Photograph(QWidget& widget, const char* name)
+{
+    if (const char* dir = std::getenv("YFS_SCREENSHOT_DIR")) widget.grab().save(QString(dir) + "/" + name + ".png");
+}
+
 class QtWindow : public test::FormTest {
 protected:
     ui::TQtFormWindow& Show()
@@ -66,11 +73,7 @@ protected:
         QApplication::processEvents();
         return *window_;
     }
-    void Grab(const char* name)
-    {
-        if (const char* dir = std::getenv("YFS_SCREENSHOT_DIR"))
-            window_->grab().save(QString(dir) + "/" + name + ".png");
-    }
+    void Grab(const char* name) { Photograph(*window_, name); }
 
     std::unique_ptr<ui::TQtFormWindow> window_;
 };
@@ -598,11 +601,7 @@ public:
             for (const QString& row : list->item(i)->text().split('\n')) rows.push_back(row.toStdString());
         return rows;
     }
-    void Photograph(const char* name) override
-    {
-        if (const char* dir = std::getenv("YFS_SCREENSHOT_DIR"))
-            window_->grab().save(QString(dir) + "/" + name + ".png");
-    }
+    void Photograph(const char* name) override { yfs::Photograph(*window_, name); }
 
 private:
     ui::TQtApplication application_;
