@@ -237,6 +237,7 @@ TEST_F(Win32Window, TheNativeControlsAreTheFormsControls)
     char line[128] = {};
     SendMessageA(selector, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(line));
     EXPECT_EQ(line, form.SelDevice.Items()[0]);
+    EXPECT_EQ(std::string(line).substr(0, 24), "YOVA    DVD-RW YD-1608  ");
     EXPECT_NE(GetWindowLongA(Handle(form.ProgressBar1), GWL_STYLE) & PBS_SMOOTH, 0);
     // Edit1 takes no tab stop, Edit2 does.
     EXPECT_EQ(GetWindowLongA(Handle(form.Edit1), GWL_STYLE) & WS_TABSTOP, 0);
