@@ -617,7 +617,7 @@ std::unique_ptr<test::IWindowBackend> MakeQtBackend()
 }
 
 using test::WindowBackendContract;
-INSTANTIATE_TEST_SUITE_P(Qt, WindowBackendContract, ::testing::Values(&MakeQtBackend));
+INSTANTIATE_TEST_SUITE_P(Qt, WindowBackendContract, ::testing::Values(test::SWindowBackendMaker{"Qt", &MakeQtBackend}));
 
 // An update run in the real window, as the user sees it, on a drive that really flashes (MTK3,
 // with its checksum page, holding 1.07) and the updater's own firmware (1.08), Verify ticked:

@@ -155,7 +155,8 @@ public:
 private:
     static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     {
-        if (message == WM_APP) reinterpret_cast<TPostedMark*>(GetWindowLongPtrA(window, GWLP_USERDATA))->reached_ = true;
+        if (message == WM_APP)
+            reinterpret_cast<TPostedMark*>(GetWindowLongPtrA(window, GWLP_USERDATA))->reached_ = true;
         return DefWindowProcA(window, message, wParam, lParam);
     }
     HWND window_ = nullptr;
@@ -799,7 +800,8 @@ public:
         const HWND list = window_->HandleOf(log);
         std::vector<std::string> rows;
         for (LRESULT i = 0; i < SendMessageA(list, LB_GETCOUNT, 0, 0); ++i) {
-            std::string row(static_cast<std::size_t>(SendMessageA(list, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0)), '\0');
+            const LRESULT length = SendMessageA(list, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0);
+            std::string row(static_cast<std::size_t>(length), '\0');
             SendMessageA(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(row.data()));
             rows.push_back(row);
         }
@@ -845,7 +847,8 @@ std::unique_ptr<test::IWindowBackend> MakeWin32Backend()
 }
 
 using test::WindowBackendContract;
-INSTANTIATE_TEST_SUITE_P(Win32, WindowBackendContract, ::testing::Values(&MakeWin32Backend));
+INSTANTIATE_TEST_SUITE_P(Win32, WindowBackendContract,
+                         ::testing::Values(test::SWindowBackendMaker{"Win32", &MakeWin32Backend}));
 
 }  // namespace
 }  // namespace yfs

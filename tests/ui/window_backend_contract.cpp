@@ -26,9 +26,14 @@ void PrintTo(const IWindowBackend::SPlace& place, std::ostream* out)
     *out << place.Left << ',' << place.Top << ' ' << place.Width << 'x' << place.Height;
 }
 
+void PrintTo(const SWindowBackendMaker& maker, std::ostream* out)
+{
+    *out << maker.Name;
+}
+
 void WindowBackendContract::SetUp()
 {
-    backend_ = GetParam()();
+    backend_ = GetParam().Make();
 }
 
 void WindowBackendContract::TearDown()

@@ -4,7 +4,8 @@
 // window through a backend each window system's test program implements (make the window, click,
 // post input as the window system delivers it, answer boxes and file dialogs, read the native
 // controls back) and instantiate the suite with it:
-//   INSTANTIATE_TEST_SUITE_P(Qt, WindowBackendContract, ::testing::Values(&MakeQtBackend));
+//   INSTANTIATE_TEST_SUITE_P(Qt, WindowBackendContract,
+//                            ::testing::Values(test::SWindowBackendMaker{"Qt", &MakeQtBackend}));
 
 #include <gtest/gtest.h>
 
@@ -98,11 +99,17 @@ public:
 
 void PrintTo(const IWindowBackend::SPlace& place, std::ostream* out);
 
-using TWindowBackendFactory = std::unique_ptr<IWindowBackend> (*)();
+// A window system's backend for the suite: its name (in the tests' names) and how to make it.
+struct SWindowBackendMaker {
+    const char* Name;
+    std::unique_ptr<IWindowBackend> (*Make)();
+};
+
+void PrintTo(const SWindowBackendMaker& maker, std::ostream* out);
 
 // The main window of the backend, over simulated drives behind the built-in adapter on the
 // virtual clock.
-class WindowBackendContract : public FormTest, public ::testing::WithParamInterface<TWindowBackendFactory> {
+class WindowBackendContract : public FormTest, public ::testing::WithParamInterface<SWindowBackendMaker> {
 protected:
     void SetUp() override;
     void TearDown() override;
