@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "app/main_form.h"
 #include "config/parameters.h"
@@ -88,15 +89,22 @@ protected:
     // built-in lines when none are given.
     TMainForm& Create(std::optional<std::string> parameterText = std::nullopt, const std::string& title = "yfs-updater")
     {
+        return CreateOn(app_, std::move(parameterText), title);
+    }
+
+    // The same on another application (a real window system's).
+    TMainForm& CreateOn(ui::IApplication& application, std::optional<std::string> parameterText = std::nullopt,
+                        const std::string& title = "yfs-updater")
+    {
         if (!transportStarted_) {
             if (nextLetter_ == 2) AddDrive();
             Sim.StartBuiltIn();
             transportStarted_ = true;
         }
-        app_.Title = title;
+        application.Title = title;
         const SParameter settings =
             parameterText ? SettingsFromText(*parameterText) : LoadParametersFromText(nullptr, 0);
-        form_ = std::make_unique<TMainForm>(app_, [settings] { return settings; }, Payload.Source());
+        form_ = std::make_unique<TMainForm>(application, [settings] { return settings; }, Payload.Source());
         form_->FormCreate();
         return *form_;
     }

@@ -2,12 +2,12 @@
 // The real window on Qt's offscreen platform: the widgets stand where the form puts them, with
 // their captions; the menu strip holds the eighteen commands in order with their check marks and
 // fits a 1024x768 screen; the message boxes, the exception box, the status bar and the answer to
-// a second start.
+// a second start. What every window does alike runs from window_backend_contract.cpp against
+// this window's backend.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QKeyEvent>
@@ -16,11 +16,13 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QTimer>
+#include <QWindow>
 #include <QScreen>
 #include <QGuiApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStyle>
@@ -44,16 +46,23 @@
 #include "drive/drive_wait.h"
 #include "support/firmware_fixtures.h"
 #include "sim/flash/sim_flash_memory.h"
-#include "support/counting_restarter.h"
 #include "support/form_fixture.h"
 #include "support/hanging_pass_through.h"
 #include "platform/single_instance.h"
 #include "ui/qt/qt_application.h"
 #include "ui/qt/qt_form_window.h"
 #include "ui/qt/qt_menu_button.h"
+#include "ui/window_backend_contract.h"
 
 namespace yfs {
 namespace {
+
+// Saves a picture of the widget as NAME.png where the test run keeps them (YFS_SCREENSHOT_DIR), if
+// it does.
+void Photograph(QWidget& widget, const char* name)
+{
+    if (const char* dir = std::getenv("YFS_SCREENSHOT_DIR")) widget.grab().save(QString(dir) + "/" + name + ".png");
+}
 
 class QtWindow : public test::FormTest {
 protected:
@@ -64,55 +73,19 @@ protected:
         QApplication::processEvents();
         return *window_;
     }
-    void Grab(const char* name)
-    {
-        if (const char* dir = std::getenv("YFS_SCREENSHOT_DIR"))
-            window_->grab().save(QString(dir) + "/" + name + ".png");
-    }
-    QRect Geometry(const ui::TControl& control) { return window_->WidgetOf(control)->geometry(); }
+    void Grab(const char* name) { Photograph(*window_, name); }
 
     std::unique_ptr<ui::TQtFormWindow> window_;
 };
 
-TEST_F(QtWindow, WidgetsStandWhereTheFormPutsThem)
+// The menu strip stands above the client area, which keeps the form's size.
+TEST_F(QtWindow, TheMenuStripStandsAboveTheClientArea)
 {
-    TMainForm& form = Create();
+    Create();
     ui::TQtFormWindow& window = Show();
-    Grab("file-mode");
-    EXPECT_EQ(window.windowTitle(), "Yova Flash YFS3 Utility v5.04f 2005/07/28");
     EXPECT_EQ(window.ClientArea()->size(), QSize(386, 554));
+    EXPECT_EQ(window.ClientArea()->y(), window.MenuStrip()->height());
     EXPECT_EQ(window.size(), QSize(386, window.MenuStrip()->height() + 554));
-
-    struct Case {
-        const ui::TControl* Control;
-        QRect Rect;
-    };
-    const Case cases[] = {
-        {&form.GroupBox1, {0, 0, 386, 80}},      {&form.SelDevice, {16, 31, 353, 24}},
-        {&form.Panel2, {0, 80, 386, 113}},       {&form.GroupBox2, {0, 0, 386, 113}},
-        {&form.Edit1, {16, 20, 350, 24}},        {&form.BitBtn1, {18, 59, 135, 38}},
-        {&form.check_verify, {184, 72, 65, 17}}, {&form.Label1, {280, 56, 74, 16}},
-        {&form.Edit2, {288, 72, 57, 28}},        {&form.Panel1, {0, 193, 386, 64}},
-        {&form.BitBtn2, {57, 18, 92, 31}},       {&form.BitBtn4, {226, 18, 93, 31}},
-        {&form.ListBox1, {0, 257, 386, 276}},    {&form.StatusBar1, {0, 533, 386, 20}},
-        {&form.ProgressBar1, {256, 2, 129, 16}},
-    };
-    for (const auto& c : cases) EXPECT_EQ(Geometry(*c.Control), c.Rect) << c.Control->Name();
-
-    EXPECT_EQ(static_cast<QGroupBox*>(window.WidgetOf(form.GroupBox1))->title(), "Selected Source : ");
-    EXPECT_EQ(static_cast<QGroupBox*>(window.WidgetOf(form.GroupBox2))->title(), "Selected File : ");
-    EXPECT_EQ(static_cast<QPushButton*>(window.WidgetOf(form.BitBtn1))->text(), "&Load YFS/CVT");
-    EXPECT_EQ(static_cast<QPushButton*>(window.WidgetOf(form.BitBtn2))->text(), "&Start");
-    EXPECT_EQ(static_cast<QPushButton*>(window.WidgetOf(form.BitBtn4))->text(), "&Exit");
-    EXPECT_EQ(static_cast<QCheckBox*>(window.WidgetOf(form.check_verify))->text(), "Verify");
-    EXPECT_TRUE(static_cast<QCheckBox*>(window.WidgetOf(form.check_verify))->isChecked());
-    EXPECT_EQ(static_cast<QLabel*>(window.WidgetOf(form.Label1))->text(), "CheckSum");
-    EXPECT_FALSE(window.WidgetOf(form.BitBtn2)->isEnabled());
-    EXPECT_TRUE(window.WidgetOf(form.SelDevice)->isEnabled());
-    auto* bar = static_cast<QProgressBar*>(window.WidgetOf(form.ProgressBar1));
-    EXPECT_EQ(bar->minimum(), 0);
-    EXPECT_EQ(bar->maximum(), 65536);
-    EXPECT_EQ(static_cast<QListWidget*>(window.WidgetOf(form.ListBox1))->count(), 5);
 }
 
 TEST_F(QtWindow, MenuStripHoldsTheCommandsInOrderAndWraps)
@@ -140,16 +113,6 @@ TEST_F(QtWindow, MenuStripHoldsTheCommandsInOrderAndWraps)
     form.CheckYFSFile1.OnClick = [&clicked] { clicked = true; };
     buttons[1]->click();
     EXPECT_TRUE(clicked);
-}
-
-TEST_F(QtWindow, UpdaterModeWindowIsLower)
-{
-    TMainForm& form = Create(std::string("[Main]\r\nUpdater=1"));
-    ui::TQtFormWindow& window = Show();
-    Grab("updater-mode");
-    EXPECT_EQ(window.ClientArea()->height(), 554 - 113);
-    EXPECT_FALSE(window.WidgetOf(form.Panel2)->isVisible());
-    EXPECT_EQ(Geometry(form.Panel1).top(), 80);
 }
 
 TEST_F(QtWindow, EveryMenuItemShownAndTheFramedWindowFits1024x768)
@@ -236,44 +199,17 @@ TEST_F(QtWindow, SingleBorderWithOnlyTheSystemMenu)
     EXPECT_EQ(window_->minimumSize(), window_->maximumSize()) << "no resizing";
 }
 
-TEST_F(QtWindow, ADisabledWindowCannotBeClosed)
+// The status bar is one panel, its label taking the bar, with the progress bar on it.
+TEST_F(QtWindow, TheStatusBarIsOneLabelWithTheProgressBar)
 {
-    TMainForm& form = Create();
-    ui::TQtFormWindow& window = Show();
-    int closed = 0;
-    window.OnClose = [&closed] { ++closed; };
-    form.SetEnabled(false);  // as during an update run
-    EXPECT_FALSE(window.close());
-    EXPECT_TRUE(window.isVisible());
-    EXPECT_EQ(closed, 0);
-    form.SetEnabled(true);
-    EXPECT_TRUE(window.close());
-    EXPECT_EQ(closed, 1);
-}
-
-TEST_F(QtWindow, StatusBarShowsTheSelectedDrive)
-{
-    AddDrive("DVD-RW YD-1608");
-    AddDrive("DVD-RW YD-1700");
     TMainForm& form = Create();
     ui::TQtFormWindow& window = Show();
     auto* bar = window.WidgetOf(form.StatusBar1);
     const auto labels = bar->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
     ASSERT_EQ(labels.size(), 1);
-    EXPECT_EQ(labels[0]->text(), "YOVA    DVD-RW YD-1608  ");
     EXPECT_EQ(labels[0]->geometry(), QRect(0, 0, 386, 20)) << "the one panel takes the bar";
     EXPECT_TRUE(window.WidgetOf(form.ProgressBar1)->isVisible());
     EXPECT_EQ(window.WidgetOf(form.ProgressBar1)->parentWidget(), bar);
-
-    // The user picks the second drive: its model name goes to the panel.
-    auto* combo = static_cast<QComboBox*>(window.WidgetOf(form.SelDevice));
-    combo->setCurrentIndex(1);
-    emit combo->activated(1);
-    QApplication::processEvents();
-    EXPECT_EQ(labels[0]->text(), "YOVA    DVD-RW YD-1700  ");
-
-    form.ProgressBar1.SetPosition(32768);
-    EXPECT_EQ(static_cast<QProgressBar*>(window.WidgetOf(form.ProgressBar1))->value(), 32768);
 }
 
 // A log line wider than the list, as the notice of a drive that stays busy: the window is locked
@@ -489,48 +425,21 @@ void AnswerNextFileDialog(const QString& path)
     timer->start(10);
 }
 
-TEST_F(QtWindow, LoadThroughTheFileDialogMakesTheWindowReady)
-{
-    AddDrive().VendorHardwareId = "A3";
-    StartTransport();
-    const auto file = std::filesystem::path(runtime_.Path()) / "fw.yfs";
-    const auto bytes = test::IdentityContainer();
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                 static_cast<std::streamsize>(bytes.size()));
-
-    ui::TQtApplication application;
-    application.Title = "yfs-updater";
-    TMainForm form(application, [] { return LoadParametersFromText(nullptr, 0); });
-    form.FormCreate();
-    ui::TQtFormWindow window(form);
-    application.SetMainWindow(&window);
-    window.show();
-    QApplication::processEvents();
-    ASSERT_FALSE(window.WidgetOf(form.BitBtn2)->isEnabled());
-
-    AnswerNextFileDialog(QString::fromStdString(file.string()));
-    static_cast<QPushButton*>(window.WidgetOf(form.BitBtn1))->click();
-    QApplication::processEvents();
-
-    EXPECT_TRUE(window.WidgetOf(form.BitBtn2)->isEnabled());
-    EXPECT_EQ(static_cast<QLineEdit*>(window.WidgetOf(form.Edit1))->text(), "YOVA    DVD-RW YD-1608   1.08 051201");
-    EXPECT_TRUE(window.WidgetOf(form.Edit1)->isVisible());
-    EXPECT_EQ(static_cast<QLineEdit*>(window.WidgetOf(form.Edit2))->text().size(), 4);
-    if (const char* dir = std::getenv("YFS_SCREENSHOT_DIR")) window.grab().save(QString(dir) + "/loaded.png");
-}
-
 // Told once the events posted before it have been dispatched: posted events arrive in order.
-class TPostedMark final : public QObject {
+class TPostedMark final : public QObject, public test::IPostedMark {
 public:
-    bool Reached = false;
+    bool Reached() const override { return reached_; }
 
 protected:
     bool event(QEvent* e) override
     {
         if (e->type() != QEvent::User) return QObject::event(e);
-        Reached = true;
+        reached_ = true;
         return true;
     }
+
+private:
+    bool reached_ = false;
 };
 
 // A left click at the middle of the widget, posted as the window system would deliver it.
@@ -544,34 +453,6 @@ void PostClick(QWidget& widget)
                                                          Qt::NoButton, Qt::NoModifier));
 }
 
-// What an update run in the window left behind.
-struct SRunSeen {
-    std::vector<std::string> Log;
-    std::vector<std::string> Boxes;
-    std::vector<int> WritesPerDrive;
-    bool Silent = false;
-    bool Verify = false;
-    int Selected = -1;
-    bool Visible = false;
-    bool operator==(const SRunSeen&) const = default;
-};
-
-void PrintTo(const SRunSeen& seen, std::ostream* out)
-{
-    *out << "log:";
-    for (const auto& line : seen.Log) *out << " [" << line << "]";
-    *out << " boxes:";
-    for (const auto& box : seen.Boxes) *out << " [" << box << "]";
-    *out << " writes:";
-    for (const int n : seen.WritesPerDrive) *out << " " << n;
-    *out << " silent " << seen.Silent << " verify " << seen.Verify << " selected " << seen.Selected << " visible "
-         << seen.Visible;
-}
-
-// Every user input of the window, used in the middle of an update run: the menu items, Verify, the
-// drive selector, Load, Start, Exit and the close button. The clicks are posted as the window
-// system delivers them and dispatched by the run's own pump; the window is disabled, so none of
-// them reaches a handler, and the run ends exactly as the same run without them.
 // While a drive command hangs in the platform's blocking call, Qt's event loop goes on (where a
 // desktop's ping is answered), through the paint-only pump the updater gives the transport.
 TEST_F(QtWindow, TheEventLoopRunsWhileADriveCommandHangs)
@@ -594,175 +475,157 @@ TEST_F(QtWindow, TheEventLoopRunsWhileADriveCommandHangs)
     ping.stop();
 }
 
-TEST_F(QtWindow, InputDuringAnUpdateRunDoesNothing)
-{
-    std::vector<int> writes(2, 0);
-    std::function<void()> midRun;
-    std::vector<sim::TSimDrive*> drives;
-    for (int i = 0; i < 2; ++i) {
-        sim::TSimDrive& drive = AddDrive();
-        drive.VendorHardwareId = "A3";
-        drive.DiscInTray = false;
-        std::array<bool, 13> items{};
-        items[11] = true;  // the checksum page, which the verification reads
-        drive.CapabilityItems = items;
-        drive.VendorHandler = [&writes, &midRun, i](const std::uint8_t* cdb, std::uint8_t*, std::uint32_t,
-                                                    sim::EDataDirection) -> std::optional<sim::SCommandOutcome> {
-            if (cdb[0] != 0x5A || cdb[2] != 0x38 || cdb[3] != 'Y' || cdb[4] != 'O') return std::nullopt;
-            if (cdb[5] == 0xA0 && ++writes[static_cast<std::size_t>(i)] == 1 && midRun) {
-                const std::function<void()> once = std::exchange(midRun, nullptr);
-                once();
-            }
-            return sim::SCommandOutcome{};
-        };
-        drives.push_back(&drive);
-    }
-    StartTransport();
-    const auto file = std::filesystem::path(runtime_.Path()) / "fw.yfs";
-    const auto bytes = test::IdentityContainer({}, true, {}, 1, 4, 65534);
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                 static_cast<std::streamsize>(bytes.size()));
-    test::TCountingRestarter restarter;
-    platform::TScopedRestarter useRestarter(restarter);
-
-    ui::TQtApplication application;
-    application.Title = "yfs-updater";
-    TMainForm form(application, [] { return LoadParametersFromText(nullptr, 0); });
-    form.FormCreate();
-    ui::TQtFormWindow window(form);
-    application.SetMainWindow(&window);
-    window.show();
-    QApplication::processEvents();
-    AnswerNextFileDialog(QString::fromStdString(file.string()));
-    static_cast<QPushButton*>(window.WidgetOf(form.BitBtn1))->click();
-    QApplication::processEvents();
-    ASSERT_TRUE(window.WidgetOf(form.BitBtn2)->isEnabled());
-    ASSERT_EQ(form.SelDevice.Items().size(), 2u);
-    ASSERT_TRUE(form.Verify);
-    for (sim::TSimDrive* drive : drives) drive->FirmwareChecksum = form.ImageCheckSum;
-
-    // Every box the run (or a click) opens is answered, No to the restart, and written down;
-    // a file dialog is cancelled.
-    std::vector<std::string> boxes;
-    QTimer answerer;
-    QObject::connect(&answerer, &QTimer::timeout, &answerer, [&boxes] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            boxes.push_back(box->text().toStdString());
-            QAbstractButton* no = box->button(QMessageBox::No);
-            (no != nullptr ? no : box->buttons().front())->click();
-        } else if (auto* dialog = qobject_cast<QDialog*>(modal)) {
-            boxes.push_back("dialog");
-            dialog->reject();
-        }
-    });
-    answerer.start(5);
-
-    auto run = [&] {
-        boxes.clear();
-        std::fill(writes.begin(), writes.end(), 0);
-        static_cast<QPushButton*>(window.WidgetOf(form.BitBtn2))->click();
+// The Qt window as the shared window tests drive it: buttons clicked through their widgets, input
+// posted as Qt events, boxes answered from a timer that the boxes' own event loops run.
+class TQtBackend final : public test::IWindowBackend {
+public:
+    ui::IApplication& Application() override { return application_; }
+    void Open(TMainForm& form) override
+    {
+        window_ = std::make_unique<ui::TQtFormWindow>(form);
+        application_.SetMainWindow(window_.get());
+        window_->show();
         QApplication::processEvents();
-        SRunSeen seen;
-        seen.Log = form.ListBox1.Items();
-        seen.Boxes = boxes;
-        seen.WritesPerDrive = writes;
-        seen.Silent = form.Silent;
-        seen.Verify = form.Verify;
-        seen.Selected = form.SelDevice.ItemIndex();
-        seen.Visible = window.isVisible();
-        return seen;
-    };
-    const SRunSeen plain = run();
-    ASSERT_EQ(plain.Boxes, std::vector<std::string>{"After flashing, the system must be restarted.\nClick Yes to reboot "
-                                                    "your system."});
-    ASSERT_GT(plain.WritesPerDrive[0], 0);
-    ASSERT_EQ(plain.WritesPerDrive[1], 0);
-    ASSERT_FALSE(plain.Log.empty());
-    ASSERT_EQ(plain.Log.back(), "All Complete!");
+    }
+    void Close() override { window_.reset(); }
+    void Pump() override { QApplication::processEvents(); }
 
-    // The same run, with every input used once the first write has gone to the drive.
-    int posted = 0;
-    bool dispatched = false;
-    midRun = [&] {
-        EXPECT_FALSE(window.isEnabled()) << "the window is locked while the run goes on";
-        for (ui::TQtMenuButton* button : window.MenuButtons()) {
-            PostClick(*button);
-            ++posted;
-        }
-        for (const ui::TControl* control : {static_cast<const ui::TControl*>(&form.check_verify),
-                                            static_cast<const ui::TControl*>(&form.BitBtn1),
-                                            static_cast<const ui::TControl*>(&form.BitBtn2),
-                                            static_cast<const ui::TControl*>(&form.BitBtn4)}) {
-            PostClick(*window.WidgetOf(*control));
-            ++posted;
-        }
-        QWidget* selector = window.WidgetOf(form.SelDevice);
-        QCoreApplication::postEvent(selector, new QKeyEvent(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier));
-        QCoreApplication::postEvent(&window, new QCloseEvent);
-        TPostedMark mark;
-        QCoreApplication::postEvent(&mark, new QEvent(QEvent::User));
-        // The run's own pump dispatches them: it processes events at most every few milliseconds,
-        // so it is called until it has (a few milliseconds; two seconds at most, for a failure).
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-        while (!mark.Reached && std::chrono::steady_clock::now() < giveUp) application.ProcessMessages();
-        dispatched = mark.Reached;
-    };
-    const SRunSeen clicked = run();
-    EXPECT_TRUE(dispatched) << "the clicks were dispatched during the run";
-    EXPECT_EQ(posted, 22);
-    EXPECT_EQ(clicked, plain);
-    EXPECT_TRUE(window.isEnabled()) << "unlocked after the run";
-    EXPECT_EQ(restarter.Restarts, 0);
+    void Click(const ui::TControl& control) override
+    {
+        static_cast<QAbstractButton*>(window_->WidgetOf(control))->click();
+        QApplication::processEvents();
+    }
+    void PostClick(const ui::TControl& control) override { yfs::PostClick(*window_->WidgetOf(control)); }
+    int PostMenuClicks() override
+    {
+        for (ui::TQtMenuButton* button : window_->MenuButtons()) yfs::PostClick(*button);
+        return static_cast<int>(window_->MenuButtons().size());
+    }
+    void PostNextDrive(const ui::TControl& selector) override
+    {
+        QCoreApplication::postEvent(window_->WidgetOf(selector),
+                                    new QKeyEvent(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier));
+    }
+    // To the window's native window, as the close button's request arrives: the widget itself
+    // would only be asked, never closed.
+    void PostClose() override { QCoreApplication::postEvent(window_->windowHandle(), new QCloseEvent); }
+    std::unique_ptr<test::IPostedMark> PostMark() override
+    {
+        auto mark = std::make_unique<TPostedMark>();
+        QCoreApplication::postEvent(mark.get(), new QEvent(QEvent::User));
+        return mark;
+    }
 
-    // Once the run is over, the same input works again.
-    writes.assign(2, 0);
-    PostClick(*window.WidgetOf(form.check_verify));
-    QApplication::processEvents();
-    EXPECT_FALSE(form.Verify);
-    answerer.stop();
-}
+    void ChooseRow(const ui::TControl& selector, int row) override
+    {
+        auto* combo = static_cast<QComboBox*>(window_->WidgetOf(selector));
+        combo->setCurrentIndex(row);
+        emit combo->activated(row);
+        QApplication::processEvents();
+    }
 
-// An exception that escapes the Start button's run leaves the window it locked usable again.
-TEST_F(QtWindow, AnExceptionEscapingTheRunUnlocksTheWindow)
+    void AnswerNextFileDialog(const std::string& path) override
+    {
+        fileAnswered_ = false;
+        yfs::AnswerNextFileDialog(QString::fromStdString(path));
+    }
+    void AnswerEveryBox(std::vector<std::string>& shown) override
+    {
+        answerer_ = std::make_unique<QTimer>();
+        QObject::connect(answerer_.get(), &QTimer::timeout, answerer_.get(), [this, &shown] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                shown.push_back(box->text().toStdString());
+                QAbstractButton* no = box->button(QMessageBox::No);
+                (no != nullptr ? no : box->buttons().front())->click();
+            } else if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+                // The file dialog AnswerNextFileDialog answers is left to it.
+                if (auto* files = qobject_cast<QFileDialog*>(dialog); files != nullptr && !fileAnswered_) {
+                    if (answered_ != files) {
+                        answered_ = files;
+                        QObject::connect(files, &QDialog::finished, answerer_.get(), [this] { fileAnswered_ = true; });
+                    }
+                    return;
+                }
+                shown.push_back("dialog");
+                dialog->reject();
+            }
+        });
+        answerer_->start(5);
+    }
+    void StopAnswering() override
+    {
+        answerer_.reset();
+        fileAnswered_ = true;
+    }
+
+    void SetOnClose(std::function<void()> onClose) override { window_->OnClose = std::move(onClose); }
+
+    std::string WindowTitle() override { return window_->windowTitle().toStdString(); }
+    int ClientWidth() override { return window_->ClientArea()->width(); }
+    int ClientHeight() override { return window_->ClientArea()->height(); }
+    SPlace Place(const ui::TControl& control) override
+    {
+        const QRect place = window_->WidgetOf(control)->geometry();
+        return {place.x(), place.y(), place.width(), place.height()};
+    }
+    bool WindowEnabled() override { return window_->isEnabled(); }
+    bool WindowVisible() override { return window_->isVisible(); }
+    bool Enabled(const ui::TControl& control) override { return window_->WidgetOf(control)->isEnabled(); }
+    bool Visible(const ui::TControl& control) override { return window_->WidgetOf(control)->isVisible(); }
+    bool Checked(const ui::TControl& control) override
+    {
+        return static_cast<QAbstractButton*>(window_->WidgetOf(control))->isChecked();
+    }
+    std::string Text(const ui::TControl& control) override
+    {
+        QWidget* widget = window_->WidgetOf(control);
+        if (auto* edit = qobject_cast<QLineEdit*>(widget)) return edit->text().toStdString();
+        if (auto* button = qobject_cast<QAbstractButton*>(widget)) return button->text().toStdString();
+        if (auto* label = qobject_cast<QLabel*>(widget)) return label->text().toStdString();
+        if (auto* group = qobject_cast<QGroupBox*>(widget)) return group->title().toStdString();
+        // The status bar shows its text in its one label.
+        const auto labels = widget->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
+        return labels.size() == 1 ? labels[0]->text().toStdString() : "";
+    }
+    std::pair<int, int> ProgressRange(const ui::TControl& bar) override
+    {
+        const auto* progress = static_cast<QProgressBar*>(window_->WidgetOf(bar));
+        return {progress->minimum(), progress->maximum()};
+    }
+    int ProgressPosition(const ui::TControl& bar) override
+    {
+        return static_cast<QProgressBar*>(window_->WidgetOf(bar))->value();
+    }
+    int SelectedRow(const ui::TControl& selector) override
+    {
+        return static_cast<QComboBox*>(window_->WidgetOf(selector))->currentIndex();
+    }
+    std::vector<std::string> LogRows(const ui::TControl& log) override
+    {
+        const auto* list = static_cast<QListWidget*>(window_->WidgetOf(log));
+        std::vector<std::string> rows;
+        for (int i = 0; i < list->count(); ++i)
+            for (const QString& row : list->item(i)->text().split('\n')) rows.push_back(row.toStdString());
+        return rows;
+    }
+    void Photograph(const char* name) override { yfs::Photograph(*window_, name); }
+
+private:
+    ui::TQtApplication application_;
+    std::unique_ptr<ui::TQtFormWindow> window_;
+    std::unique_ptr<QTimer> answerer_;
+    bool fileAnswered_ = true;
+    QPointer<QFileDialog> answered_;
+};
+
+std::unique_ptr<test::IWindowBackend> MakeQtBackend()
 {
-    sim::TSimDrive& drive = AddDrive();
-    drive.VendorHardwareId = "A3";
-    drive.DiscInTray = false;
-    drive.VendorHandler = [](const std::uint8_t* cdb, std::uint8_t*, std::uint32_t,
-                             sim::EDataDirection) -> std::optional<sim::SCommandOutcome> {
-        if (cdb[0] == 0x5A && cdb[5] == 0xA0) throw std::runtime_error("no reply buffer");
-        return std::nullopt;
-    };
-    StartTransport();
-    const auto file = std::filesystem::path(runtime_.Path()) / "fw.yfs";
-    const auto bytes = test::IdentityContainer({}, true, {}, 1, 4, 65534);
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                 static_cast<std::streamsize>(bytes.size()));
-    ui::TQtApplication application;
-    application.Title = "yfs-updater";
-    TMainForm form(application, [] { return LoadParametersFromText(nullptr, 0); });
-    form.FormCreate();
-    ui::TQtFormWindow window(form);
-    application.SetMainWindow(&window);
-    window.show();
-    QApplication::processEvents();
-    AnswerNextFileDialog(QString::fromStdString(file.string()));
-    static_cast<QPushButton*>(window.WidgetOf(form.BitBtn1))->click();
-    QApplication::processEvents();
-    ASSERT_TRUE(window.WidgetOf(form.BitBtn2)->isEnabled());
-
-    // The handler as the window's dispatch runs it; what escapes it goes to the exception box
-    // (QtMessageBox.ExceptionEscapingAHandlerIsShownAndTheProgramGoesOn).
-    EXPECT_THROW(form.BitBtn2Click(), std::runtime_error);
-    QApplication::processEvents();
-    EXPECT_EQ(form.LastRun.Outcome, EUpdateOutcome::Running);
-    EXPECT_TRUE(window.isEnabled());
-    for (const ui::TControl* control : {static_cast<const ui::TControl*>(&form.BitBtn1),
-                                        static_cast<const ui::TControl*>(&form.BitBtn2),
-                                        static_cast<const ui::TControl*>(&form.BitBtn4)})
-        EXPECT_TRUE(window.WidgetOf(*control)->isEnabled());
+    return std::make_unique<TQtBackend>();
 }
+
+using test::WindowBackendContract;
+INSTANTIATE_TEST_SUITE_P(Qt, WindowBackendContract, ::testing::Values(test::SWindowBackendMaker{"Qt", &MakeQtBackend}));
 
 // An update run in the real window, as the user sees it, on a drive that really flashes (MTK3,
 // with its checksum page, holding 1.07) and the updater's own firmware (1.08), Verify ticked:

@@ -2,8 +2,9 @@
 // The native Win32 window, read back through the window system: the controls stand where the
 // form's layout table puts them, with their classes, captions and fonts; the menu bar holds the
 // eighteen commands in order with their check marks drawn and wraps without taking room from the
-// client area; the boxes, the dialogs' filters, the exception box, pumping, the locked window
-// during an update run, and the answer to a second start. Run under Wine with a display.
+// client area; the boxes, the dialogs' filters, the exception box, pumping and the answer to a
+// second start. What every window does alike runs from window_backend_contract.cpp against this
+// window's backend. Run under Wine with a display.
 
 #include <gtest/gtest.h>
 
@@ -13,19 +14,21 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "drive/drive_wait.h"
-#include "support/counting_restarter.h"
 #include "support/firmware_fixtures.h"
 #include "support/form_fixture.h"
 #include "platform/file_names.h"
 #include "platform/wide_text.h"
 #include "ui/win32/win32_application.h"
 #include "ui/win32/win32_form_window.h"
+#include "ui/window_backend_contract.h"
 
 #include <windows.h>
 #include <commctrl.h>
@@ -129,7 +132,7 @@ SBoxSeen Read(HWND box)
 
 // A helper window that notes when a message posted to it is dispatched: everything posted before
 // it has been dispatched too.
-class TPostedMark {
+class TPostedMark final : public test::IPostedMark {
 public:
     TPostedMark()
     {
@@ -147,15 +150,17 @@ public:
     }
     ~TPostedMark() { DestroyWindow(window_); }
     void Post() { PostMessageA(window_, WM_APP, 0, 0); }
-    bool Reached = false;
+    bool Reached() const override { return reached_; }
 
 private:
     static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     {
-        if (message == WM_APP) reinterpret_cast<TPostedMark*>(GetWindowLongPtrA(window, GWLP_USERDATA))->Reached = true;
+        if (message == WM_APP)
+            reinterpret_cast<TPostedMark*>(GetWindowLongPtrA(window, GWLP_USERDATA))->reached_ = true;
         return DefWindowProcA(window, message, wParam, lParam);
     }
     HWND window_ = nullptr;
+    bool reached_ = false;
 };
 
 // A click of a control as the control reports it to its parent.
@@ -179,17 +184,14 @@ protected:
     std::unique_ptr<ui::TWin32FormWindow> window_;
 };
 
-TEST_F(Win32Window, ControlsStandWhereTheLayoutPutsThem)
+// The native tree: the controls' classes, captions, places and states as the window system reports
+// them, their fonts, and what the native controls are told beyond the form's model.
+TEST_F(Win32Window, TheNativeControlsAreTheFormsControls)
 {
     TMainForm& form = Create();
     ui::TWin32FormWindow& window = Show();
     const HWND main = window.Handle();
     EXPECT_EQ(ClassOf(main), "TMainForm");
-    EXPECT_EQ(TextOf(main), "Yova Flash YFS3 Utility v5.04f 2005/07/28");
-    RECT client;
-    GetClientRect(main, &client);
-    EXPECT_EQ(client.right, 386);
-    EXPECT_EQ(client.bottom, 554);
 
     std::vector<std::string> tree;
     test::DescribeWindowTree(main, 0, tree);
@@ -228,28 +230,16 @@ TEST_F(Win32Window, ControlsStandWhereTheLayoutPutsThem)
         EXPECT_STREQ(font.lfFaceName, "MS Sans Serif") << f.Control->Name();
     }
 
-    // The log: the notice, 20 pixels a line.
-    const HWND log = Handle(form.ListBox1);
-    EXPECT_EQ(SendMessageA(log, LB_GETITEMHEIGHT, 0, 0), 20);
-    ASSERT_EQ(SendMessageA(log, LB_GETCOUNT, 0, 0), 5);
-    char line[128] = {};
-    SendMessageA(log, LB_GETTEXT, 2, reinterpret_cast<LPARAM>(line));
-    EXPECT_STREQ(line, " until it prompts you to do so.");
-
-    // The selector offers the drive, selected; the progress bar spans 0 to 65536.
+    // The log: 20 pixels a line.
+    EXPECT_EQ(SendMessageA(Handle(form.ListBox1), LB_GETITEMHEIGHT, 0, 0), 20);
+    // The selector offers the drive; the progress bar is smooth.
     const HWND selector = Handle(form.SelDevice);
     ASSERT_EQ(SendMessageA(selector, CB_GETCOUNT, 0, 0), 1);
+    char line[128] = {};
     SendMessageA(selector, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(line));
     EXPECT_EQ(line, form.SelDevice.Items()[0]);
     EXPECT_EQ(std::string(line).substr(0, 24), "YOVA    DVD-RW YD-1608  ");
-    EXPECT_EQ(SendMessageA(selector, CB_GETCURSEL, 0, 0), 0);
-    PBRANGE range{};
-    SendMessageA(Handle(form.ProgressBar1), PBM_GETRANGE, FALSE, reinterpret_cast<LPARAM>(&range));
-    EXPECT_EQ(range.iLow, 0);
-    EXPECT_EQ(range.iHigh, 65536);
     EXPECT_NE(GetWindowLongA(Handle(form.ProgressBar1), GWL_STYLE) & PBS_SMOOTH, 0);
-    form.ProgressBar1.SetPosition(32768);
-    EXPECT_EQ(SendMessageA(Handle(form.ProgressBar1), PBM_GETPOS, 0, 0), 32768);
     // Edit1 takes no tab stop, Edit2 does.
     EXPECT_EQ(GetWindowLongA(Handle(form.Edit1), GWL_STYLE) & WS_TABSTOP, 0);
     EXPECT_NE(GetWindowLongA(Handle(form.Edit2), GWL_STYLE) & WS_TABSTOP, 0);
@@ -389,35 +379,15 @@ TEST_F(Win32Window, MenuCheckMarksFollowTheSettingsAndAreDrawn)
     EXPECT_NE(GetMenuState(GetMenu(main), 1, MF_BYPOSITION) & MF_CHECKED, 0u);
 }
 
-TEST_F(Win32Window, UpdaterModeWindowIsLower)
+// Closing the window ends the message loop.
+TEST_F(Win32Window, ClosingTheWindowEndsTheMessageLoop)
 {
-    TMainForm& form = Create(std::string("[Main]\r\nUpdater=1"));
+    Create();
     const HWND main = Show().Handle();
-    RECT client;
-    GetClientRect(main, &client);
-    EXPECT_EQ(client.bottom, 554 - 113);
-    EXPECT_EQ(GetWindowLongA(Handle(form.Panel2), GWL_STYLE) & WS_VISIBLE, 0);
-    EXPECT_EQ(PlaceOf(Handle(form.Panel1)).top, 80);
-}
-
-TEST_F(Win32Window, ADisabledWindowCannotBeClosed)
-{
-    TMainForm& form = Create();
-    ui::TWin32FormWindow& window = Show();
-    int closed = 0;
-    window.OnClose = [&closed] { ++closed; };
-    form.SetEnabled(false);  // as during an update run
-    EXPECT_FALSE(IsWindowEnabled(window.Handle()));
-    SendMessageA(window.Handle(), WM_CLOSE, 0, 0);
-    EXPECT_TRUE(IsWindow(window.Handle()));
-    EXPECT_EQ(closed, 0);
-    form.SetEnabled(true);
-    EXPECT_TRUE(IsWindowEnabled(window.Handle()));
-    SendMessageA(window.Handle(), WM_CLOSE, 0, 0);
-    EXPECT_FALSE(IsWindow(window.Handle()));
-    EXPECT_EQ(closed, 1);
+    SendMessageA(main, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(IsWindow(main));
     MSG quit;
-    EXPECT_TRUE(PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "closing the window ends the loop";
+    EXPECT_TRUE(PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
 }
 
 // A log line wider than the list, as the notice of a drive that stays busy: the window is locked
@@ -465,25 +435,13 @@ TEST_F(Win32Window, ALongLogLineIsShownWholeInRowsThatFit)
     EXPECT_GE(top + shownRows, count) << "and its last";
 }
 
-TEST_F(Win32Window, ChoosingADriveShowsItInTheStatusBar)
+TEST_F(Win32Window, TheStatusBarIsOnePanel)
 {
-    AddDrive("DVD-RW YD-1608");
-    AddDrive("DVD-RW YD-1700");
     TMainForm& form = Create();
     Show();
-    const HWND selector = Handle(form.SelDevice);
-    ASSERT_EQ(SendMessageA(selector, CB_GETCOUNT, 0, 0), 2);
-    EXPECT_EQ(TextOf(Handle(form.StatusBar1)), "YOVA    DVD-RW YD-1608  ");
-    // The user picks the second drive: its model name goes to the panel.
-    SendMessageA(selector, CB_SETCURSEL, 1, 0);
-    PostClick(selector, CBN_SELCHANGE);
-    Pump();
-    EXPECT_EQ(form.SelDevice.ItemIndex(), 1);
-    EXPECT_EQ(TextOf(Handle(form.StatusBar1)), "YOVA    DVD-RW YD-1700  ");
-    // The one panel takes the whole bar.
     int edges[4] = {};
     EXPECT_EQ(SendMessageA(Handle(form.StatusBar1), SB_GETPARTS, 4, reinterpret_cast<LPARAM>(edges)), 1);
-    EXPECT_EQ(edges[0], -1);
+    EXPECT_EQ(edges[0], -1) << "the one panel takes the whole bar";
 }
 
 TEST(Win32MessageBox, ButtonsIconsOwnersAndAnswers)
@@ -728,166 +686,169 @@ TEST(Win32Activation, ASecondStartBringsTheWindowToTheFront)
     EXPECT_EQ(FindWindowA("TApplication", running.Title.c_str()), running.ApplicationWindow());
 }
 
-// What one update run left behind.
-struct SRunSeen {
-    std::vector<std::string> Log;
-    std::vector<std::string> Boxes;
-    std::vector<int> WritesPerDrive;
-    bool Silent = false;
-    bool Verify = false;
-    int Selected = -1;
-    bool Visible = false;
-    bool operator==(const SRunSeen&) const = default;
-};
-
-void PrintTo(const SRunSeen& seen, std::ostream* out)
-{
-    *out << "log:";
-    for (const auto& line : seen.Log) *out << " [" << line << "]";
-    *out << " boxes:";
-    for (const auto& box : seen.Boxes) *out << " [" << box << "]";
-    *out << " writes:";
-    for (const int n : seen.WritesPerDrive) *out << " " << n;
-    *out << " silent " << seen.Silent << " verify " << seen.Verify << " selected " << seen.Selected << " visible "
-         << seen.Visible;
-}
-
-// Every user input of the window, used in the middle of an update run: the menu items, Verify, the
-// drive selector, Load, Start, Exit and the close button. They are posted as the window system
-// delivers them and dispatched by the run's own pump; the window is disabled, so none of them
-// reaches a handler, and the run ends exactly as the same run without them.
-TEST_F(Win32Window, InputDuringAnUpdateRunDoesNothing)
-{
-    std::vector<int> writes(2, 0);
-    std::function<void()> midRun;
-    std::vector<sim::TSimDrive*> drives;
-    for (int i = 0; i < 2; ++i) {
-        sim::TSimDrive& drive = AddDrive();
-        drive.VendorHardwareId = "A3";
-        drive.DiscInTray = false;
-        std::array<bool, 13> items{};
-        items[11] = true;  // the checksum page, which the verification reads
-        drive.CapabilityItems = items;
-        drive.VendorHandler = [&writes, &midRun, i](const std::uint8_t* cdb, std::uint8_t*, std::uint32_t,
-                                                    sim::EDataDirection) -> std::optional<sim::SCommandOutcome> {
-            if (cdb[0] != 0x5A || cdb[2] != 0x38 || cdb[3] != 'Y' || cdb[4] != 'O') return std::nullopt;
-            if (cdb[5] == 0xA0 && ++writes[static_cast<std::size_t>(i)] == 1 && midRun) {
-                const std::function<void()> once = std::exchange(midRun, nullptr);
-                once();
-            }
-            return sim::SCommandOutcome{};
-        };
-        drives.push_back(&drive);
+// The Win32 window as the shared window tests drive it: buttons clicked and input posted as the
+// window system's messages, boxes and file dialogs answered from a timer that their own message
+// loops dispatch.
+class TWin32Backend final : public test::IWindowBackend {
+public:
+    ui::IApplication& Application() override { return application_; }
+    void Open(TMainForm& form) override
+    {
+        window_ = std::make_unique<ui::TWin32FormWindow>(form);
+        application_.SetMainWindow(window_->Handle());
+        window_->Show();
+        yfs::Pump();
     }
-    StartTransport();
-    const auto file = std::filesystem::path(runtime_.Path()) / "fw.yfs";
-    const auto bytes = test::IdentityContainer({}, true, {}, 1, 4, 65534);
-    std::ofstream(file, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    test::TCountingRestarter restarter;
-    platform::TScopedRestarter useRestarter(restarter);
+    void Close() override { window_.reset(); }
+    void Pump() override { yfs::Pump(); }
 
-    ui::TWin32Application application;
-    application.Title = "yfs-updater";
-    TMainForm form(application, [] { return LoadParametersFromText(nullptr, 0); });
-    form.FormCreate();
-    ui::TWin32FormWindow window(form);
-    application.SetMainWindow(window.Handle());
-    window.Show();
-    Pump();
+    void Click(const ui::TControl& control) override
+    {
+        SendMessageA(window_->HandleOf(control), BM_CLICK, 0, 0);
+        yfs::Pump();
+    }
+    void PostClick(const ui::TControl& control) override { yfs::PostClick(window_->HandleOf(control)); }
+    int PostMenuClicks() override
+    {
+        const HMENU menu = GetMenu(window_->Handle());
+        for (int i = 0; i < GetMenuItemCount(menu); ++i)
+            PostMessageA(window_->Handle(), WM_COMMAND, GetMenuItemID(menu, i), 0);
+        return GetMenuItemCount(menu);
+    }
+    void PostNextDrive(const ui::TControl& selector) override
+    {
+        PostMessageA(window_->HandleOf(selector), WM_KEYDOWN, VK_DOWN, 0);
+        yfs::PostClick(window_->HandleOf(selector), CBN_SELCHANGE);
+    }
+    void PostClose() override { PostMessageA(window_->Handle(), WM_CLOSE, 0, 0); }
+    std::unique_ptr<test::IPostedMark> PostMark() override
+    {
+        auto mark = std::make_unique<TPostedMark>();
+        mark->Post();
+        return mark;
+    }
 
-    // Every box the run (or a click) opens is answered, No to the restart, and written down; the
-    // file dialog of the first load gets the firmware file, any later one is cancelled.
-    std::vector<std::string> boxes;
-    bool loaded = false;
-    TBoxAnswerer answerer([&](HWND box) {
+    void ChooseRow(const ui::TControl& selector, int row) override
+    {
+        SendMessageA(window_->HandleOf(selector), CB_SETCURSEL, static_cast<WPARAM>(row), 0);
+        yfs::PostClick(window_->HandleOf(selector), CBN_SELCHANGE);
+        yfs::Pump();
+    }
+
+    void AnswerNextFileDialog(const std::string& path) override
+    {
+        nextFile_ = path;
+        KeepAnswering();
+    }
+    void AnswerEveryBox(std::vector<std::string>& shown) override
+    {
+        shown_ = &shown;
+        KeepAnswering();
+    }
+    void StopAnswering() override
+    {
+        answerer_.reset();
+        nextFile_.reset();
+        shown_ = nullptr;
+    }
+
+    void SetOnClose(std::function<void()> onClose) override { window_->OnClose = std::move(onClose); }
+
+    std::string WindowTitle() override { return TextOf(window_->Handle()); }
+    int ClientWidth() override
+    {
+        RECT client;
+        GetClientRect(window_->Handle(), &client);
+        return client.right;
+    }
+    int ClientHeight() override
+    {
+        RECT client;
+        GetClientRect(window_->Handle(), &client);
+        return client.bottom;
+    }
+    SPlace Place(const ui::TControl& control) override
+    {
+        const RECT place = PlaceOf(window_->HandleOf(control));
+        return {place.left, place.top, place.right - place.left, place.bottom - place.top};
+    }
+    bool WindowEnabled() override { return IsWindowEnabled(window_->Handle()) != FALSE; }
+    bool WindowVisible() override { return IsWindow(window_->Handle()) && IsWindowVisible(window_->Handle()); }
+    bool Enabled(const ui::TControl& control) override { return IsWindowEnabled(window_->HandleOf(control)) != FALSE; }
+    bool Visible(const ui::TControl& control) override { return IsWindowVisible(window_->HandleOf(control)) != FALSE; }
+    bool Checked(const ui::TControl& control) override
+    {
+        return SendMessageA(window_->HandleOf(control), BM_GETCHECK, 0, 0) == BST_CHECKED;
+    }
+    std::string Text(const ui::TControl& control) override { return TextOf(window_->HandleOf(control)); }
+    std::pair<int, int> ProgressRange(const ui::TControl& bar) override
+    {
+        PBRANGE range{};
+        SendMessageA(window_->HandleOf(bar), PBM_GETRANGE, FALSE, reinterpret_cast<LPARAM>(&range));
+        return {range.iLow, range.iHigh};
+    }
+    int ProgressPosition(const ui::TControl& bar) override
+    {
+        return static_cast<int>(SendMessageA(window_->HandleOf(bar), PBM_GETPOS, 0, 0));
+    }
+    int SelectedRow(const ui::TControl& selector) override
+    {
+        return static_cast<int>(SendMessageA(window_->HandleOf(selector), CB_GETCURSEL, 0, 0));
+    }
+    std::vector<std::string> LogRows(const ui::TControl& log) override
+    {
+        const HWND list = window_->HandleOf(log);
+        std::vector<std::string> rows;
+        for (LRESULT i = 0; i < SendMessageA(list, LB_GETCOUNT, 0, 0); ++i) {
+            const LRESULT length = SendMessageA(list, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0);
+            std::string row(static_cast<std::size_t>(length), '\0');
+            SendMessageA(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(row.data()));
+            rows.push_back(row);
+        }
+        return rows;
+    }
+
+private:
+    void KeepAnswering()
+    {
+        if (!answerer_) answerer_ = std::make_unique<TBoxAnswerer>([this](HWND box) { return Answer(box); });
+    }
+    bool Answer(HWND box)
+    {
         if (GetDlgItem(box, FileNameField) != nullptr) {
-            if (!loaded) SetDlgItemTextA(box, FileNameField, file.string().c_str());
-            PostMessageA(box, WM_COMMAND, loaded ? IDCANCEL : IDOK, 0);
-            if (loaded) boxes.push_back("dialog");
-            loaded = true;
+            if (nextFile_) {
+                SetDlgItemTextA(box, FileNameField, nextFile_->c_str());
+                PostMessageA(box, WM_COMMAND, IDOK, 0);
+                nextFile_.reset();
+                return true;
+            }
+            if (shown_ == nullptr) return false;
+            shown_->push_back("dialog");
+            PostMessageA(box, WM_COMMAND, IDCANCEL, 0);
             return true;
         }
+        if (shown_ == nullptr) return false;
         const SBoxSeen seen = Read(box);
-        boxes.push_back(seen.Text);
+        shown_->push_back(seen.Text);
         PostMessageA(box, WM_COMMAND, seen.HasNo ? IDNO : IDOK, 0);
         return true;
-    });
-    SendMessageA(window.HandleOf(form.BitBtn1), BM_CLICK, 0, 0);
-    Pump();
-    ASSERT_TRUE(IsWindowEnabled(window.HandleOf(form.BitBtn2)));
-    ASSERT_EQ(form.SelDevice.Items().size(), 2u);
-    ASSERT_TRUE(form.Verify);
-    for (sim::TSimDrive* drive : drives) drive->FirmwareChecksum = form.ImageCheckSum;
+    }
 
-    auto run = [&] {
-        boxes.clear();
-        std::fill(writes.begin(), writes.end(), 0);
-        SendMessageA(window.HandleOf(form.BitBtn2), BM_CLICK, 0, 0);
-        Pump();
-        SRunSeen seen;
-        seen.Log = form.ListBox1.Items();
-        seen.Boxes = boxes;
-        seen.WritesPerDrive = writes;
-        seen.Silent = form.Silent;
-        seen.Verify = form.Verify;
-        seen.Selected = form.SelDevice.ItemIndex();
-        seen.Visible = IsWindow(window.Handle()) && IsWindowVisible(window.Handle());
-        return seen;
-    };
-    const SRunSeen plain = run();
-    ASSERT_EQ(plain.Boxes, std::vector<std::string>{"After flashing, the system must be restarted.\nClick Yes to reboot "
-                                                    "your system."});
-    ASSERT_GT(plain.WritesPerDrive[0], 0);
-    ASSERT_EQ(plain.WritesPerDrive[1], 0);
-    ASSERT_FALSE(plain.Log.empty());
-    ASSERT_EQ(plain.Log.back(), "All Complete!");
-    // The native log shows what the form's log holds.
-    ASSERT_EQ(SendMessageA(window.HandleOf(form.ListBox1), LB_GETCOUNT, 0, 0), static_cast<LRESULT>(plain.Log.size()));
+    ui::TWin32Application application_;
+    std::unique_ptr<ui::TWin32FormWindow> window_;
+    std::unique_ptr<TBoxAnswerer> answerer_;
+    std::optional<std::string> nextFile_;
+    std::vector<std::string>* shown_ = nullptr;
+};
 
-    // The same run, with every input used once the first write has gone to the drive.
-    int posted = 0;
-    bool dispatched = false;
-    midRun = [&] {
-        EXPECT_FALSE(IsWindowEnabled(window.Handle())) << "the window is locked while the run goes on";
-        const HMENU menu = GetMenu(window.Handle());
-        for (int i = 0; i < GetMenuItemCount(menu); ++i) {
-            PostMessageA(window.Handle(), WM_COMMAND, GetMenuItemID(menu, i), 0);
-            ++posted;
-        }
-        for (const ui::TControl* control : {static_cast<const ui::TControl*>(&form.check_verify),
-                                            static_cast<const ui::TControl*>(&form.BitBtn1),
-                                            static_cast<const ui::TControl*>(&form.BitBtn2),
-                                            static_cast<const ui::TControl*>(&form.BitBtn4)}) {
-            PostClick(window.HandleOf(*control));
-            ++posted;
-        }
-        const HWND selector = window.HandleOf(form.SelDevice);
-        PostMessageA(selector, WM_KEYDOWN, VK_DOWN, 0);
-        PostClick(selector, CBN_SELCHANGE);
-        PostMessageA(window.Handle(), WM_CLOSE, 0, 0);
-        TPostedMark mark;
-        mark.Post();
-        // The run's own pump dispatches them: it processes messages at most every few
-        // milliseconds, so it is called until it has (two seconds at most, for a failure).
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-        while (!mark.Reached && std::chrono::steady_clock::now() < giveUp) application.ProcessMessages();
-        dispatched = mark.Reached;
-    };
-    const SRunSeen clicked = run();
-    EXPECT_TRUE(dispatched) << "the clicks were dispatched during the run";
-    EXPECT_EQ(posted, 22);
-    EXPECT_EQ(clicked, plain);
-    EXPECT_TRUE(IsWindowEnabled(window.Handle())) << "unlocked after the run";
-    EXPECT_EQ(SendMessageA(window.HandleOf(form.SelDevice), CB_GETCURSEL, 0, 0), 0) << "the selector as the form has it";
-    EXPECT_EQ(restarter.Restarts, 0);
-
-    // Once the run is over, the same input works again.
-    PostClick(window.HandleOf(form.check_verify));
-    Pump();
-    EXPECT_FALSE(form.Verify);
-    EXPECT_EQ(SendMessageA(window.HandleOf(form.check_verify), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+std::unique_ptr<test::IWindowBackend> MakeWin32Backend()
+{
+    return std::make_unique<TWin32Backend>();
 }
+
+using test::WindowBackendContract;
+INSTANTIATE_TEST_SUITE_P(Win32, WindowBackendContract,
+                         ::testing::Values(test::SWindowBackendMaker{"Win32", &MakeWin32Backend}));
 
 }  // namespace
 }  // namespace yfs
