@@ -678,6 +678,12 @@ TEST(Win32Activation, ASecondStartBringsTheWindowToTheFront)
     EXPECT_TRUE(second.ActivateRunningInstance(running.Title));
     Pump();
     EXPECT_FALSE(IsIconic(window.Handle())) << "restored";
+    // Under Wine the X server confirms the activation in its own time: a busy machine answers
+    // after the first pump. The wait ends as soon as the window is in front.
+    for (int i = 0; i < 200 && GetForegroundWindow() != window.Handle(); ++i) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        Pump();
+    }
     EXPECT_EQ(GetForegroundWindow(), window.Handle());
     // The second start's own application window, if it has one, no longer carries the title.
     second.ListenForActivation(running.Title);
