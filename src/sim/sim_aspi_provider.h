@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // Simulated drives behind the two ASPI entry points, as an ASPI provider library presents them:
-// each drive at its own adapter, target and LUN. Commands run at once; with asynchronous
-// completion the provider answers SS_PENDING and completes the request later through its event,
-// on the clock's schedule, as a real provider completes from its own thread.
+// each drive at its own adapter, target and LUN. As a real provider does, it answers SS_PENDING
+// and completes the request later, through the event handle the request carries: on the clock's
+// schedule, which on the real clock is a thread of its own. Asynchronous = false completes each
+// request before the call returns (and still sets its event), as a provider may also do.
 
 #include <array>
 #include <cstdint>
@@ -48,7 +49,7 @@ public:
     // The drive at an address, gone or not; none when there is none.
     TSimDrive* Drive(BYTE adapter, BYTE target, BYTE lun);
     BYTE AdapterCount = 1;
-    bool Asynchronous = false;
+    bool Asynchronous = true;  // the simulated drive's own busy time is asynchronous either way
     // How long after its arrival an asynchronous request completes (on top of the drive's busy time).
     std::uint32_t AsyncDelayMs = 0;
     // The drives are a demo's: the updater must not restart the computer for them.

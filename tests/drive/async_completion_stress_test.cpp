@@ -21,7 +21,6 @@ TEST(AsynchronousCompletion, ThousandsOfCommandsOnTheRealClock)
     platform::TRealClock clock;
     platform::TScopedClock useClock(clock);
     sim::TSimAspiProvider provider;
-    provider.Asynchronous = true;
     sim::TSimDrive& drive = provider.AddDrive(0, 0, 0);
     drive.DiscInTray = true;
     STransportOptions options;

@@ -68,7 +68,6 @@ TEST(AtapiTransport, FinalStatusAfterSubmissionReturnsWithoutWaiting)
 TEST(AtapiTransport, AsynchronousCompletionThroughTheEvent)
 {
     test::TSimTransport sim;
-    sim.Provider.Asynchronous = true;
     sim::TSimDrive& drive = sim.Provider.AddDrive(0, 0, 0);
     drive.DiscInTray = true;
     sim.StartProvider();

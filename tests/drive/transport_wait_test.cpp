@@ -102,7 +102,6 @@ TEST(TransportWait, AProviderCompletesOnItsOwnThreadThroughTheHandleItWasGiven)
     platform::TRealClock clock;
     platform::TScopedClock useClock(clock);
     sim::TSimAspiProvider provider;
-    provider.Asynchronous = true;
     provider.AsyncDelayMs = 10;  // on a thread of its own, as the real clock schedules
     provider.AddDrive(0, 0, 0).DiscInTray = true;
     STransportOptions options;

@@ -425,9 +425,31 @@ TEST(SimPassThrough, BusyAndNeverCompletingCommandsTakeTheirTimeOnTheClock)
 
 // A request that asks to be told through its event is told also when the provider completes it at
 // once: a caller may wait on the event whatever the call returned.
+// As a real provider, the simulated one answers "pending" and completes the request later,
+// through the event handle the request carries.
+TEST(SimAspiProvider, ARequestCompletesLaterThroughItsEvent)
+{
+    platform::TVirtualClock clock;
+    platform::TScopedClock useClock(clock);
+    sim::TSimAspiProvider provider;
+    provider.AddDrive(0, 0, 0).DiscInTray = true;
+    platform::TEvent event;
+    SRB_ExecSCSICmd block{};
+    block.SRB_Cmd = SC_EXEC_SCSI_CMD;
+    block.SRB_Flags = SRB_EVENT_NOTIFY;
+    block.SRB_SenseLen = SENSE_LEN;
+    block.SRB_CDBLen = 12;  // TEST UNIT READY: all zero
+    block.SRB_PostProc = event.ProviderHandle();
+    ASSERT_EQ(provider.SendASPI32Command(&block), SS_PENDING);
+    EXPECT_FALSE(event.IsSet());
+    EXPECT_TRUE(clock.WaitEvent(event, 1000));
+    EXPECT_EQ(block.SRB_Status, SS_COMP);
+}
+
 TEST(SimAspiProvider, ARequestCompletedAtOnceStillSetsItsEvent)
 {
     sim::TSimAspiProvider provider;
+    provider.Asynchronous = false;  // a provider may also complete a request before it returns
     provider.AddDrive(0, 0, 0).DiscInTray = true;
     for (const bool notify : {true, false}) {
         platform::TEvent event;
