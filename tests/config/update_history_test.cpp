@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // A line of the update history, byte for byte: an update's, and a restore's with the backup it
-// wrote back; each read back as the record it was written from.
+// wrote back; each read back as the record it was written from, and a line of an older release
+// that did not carry the program's version.
 
 #include "config/update_history.h"
 
@@ -33,6 +34,8 @@ TEST(UpdateHistory, AnUpdateLineAndARestoreLine)
     const auto readUpdate = ParseUpdateRecord(update + "}");
     ASSERT_TRUE(readUpdate);
     EXPECT_EQ(readUpdate->RestoredBackup, "");
+    EXPECT_EQ(readUpdate->Release, PROJECT_VERSION_TEXT);
+    EXPECT_EQ(readUpdate->UpdaterVersion, "yfs-updater v5.04f 2005/07/28");
 
     r.RestoredBackup = "/demo/b.bin";
     const std::string restore = update + ",\"restore\":{\"backup\":\"/demo/b.bin\"}}";
@@ -41,6 +44,15 @@ TEST(UpdateHistory, AnUpdateLineAndARestoreLine)
     ASSERT_TRUE(readRestore);
     EXPECT_EQ(readRestore->RestoredBackup, "/demo/b.bin");
     EXPECT_EQ(UpdateRecordJson(*readRestore), restore);
+}
+
+TEST(UpdateHistory, ALineWrittenBeforeTheProgramHadAVersionOfItsOwn)
+{
+    const auto older = ParseUpdateRecord(
+        "{\"time\":\"2026-12-15T16:40:00Z\",\"updater\":{\"file\":\"u\",\"version\":\"yfs-updater v5.04f 2005/07/28\"},"
+        "\"outcome\":\"complete\",\"verified\":false}");
+    ASSERT_TRUE(older);
+    EXPECT_EQ(older->Release, "");
 }
 
 }  // namespace
