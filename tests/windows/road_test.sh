@@ -55,9 +55,13 @@ if run app/yfs-tool.exe pack app/yfs-updater.exe -o app/yfs-updater.exe --params
   fail "pack onto its own input was not refused"
 fi
 
-cat > app/wnaspi32-sim.ini <<'INI'
+# The simulated provider's text: one MTK3 drive at 1.07 whose flash starts from INIT and lives in
+# FILE, busy BUSY ms after each write; PROVIDER holds further provider lines.
+# Usage: sim_ini INIT FILE BUSY [PROVIDER] > wnaspi32-sim.ini
+sim_ini() {
+  cat <<INI
 decline-restart=1
-[drive]
+${4-}[drive]
 address=0:0:0
 vendor=YOVA
 product=DVD-RW YD-1608
@@ -68,10 +72,13 @@ disc=0
 flash-type=4
 flash-size=0x40000
 flash-reserved=0x1FD00+0x300
-flash-init=old.bin
-flash-file=drive0.bin
-busy-ms=4000
+flash-init=$1
+flash-file=$2
+busy-ms=$3
 INI
+}
+
+sim_ini old.bin drive0.bin 4000 > app/wnaspi32-sim.ini
 run app/yfs-tool.exe drives | grep -q "1\.07" || fail "the drive does not start at 1.07"
 
 # The flash, and meanwhile (the drive is busy for four seconds after the download) a second
@@ -133,25 +140,7 @@ cp mtk3.yfs "$folder/固件 1.08.yfs"
 run app/yfs-tool.exe make-image -o "$folder/旧.bin" --size 0x40000 --seed 7 --model "$model" --revision 1.07 \
   --vendor-info 050728 --hw-block A3 >/dev/null || fail "make-image into $folder"
 printf '[Main]\r\nUpdater=0\r\n[Other settings]\r\nCheckSum=1\r\nHardwareID=1\r\nVerify=1\r\n' > file-mode.ini
-cat > "$folder/wnaspi32-sim.ini" <<'INI'
-decline-restart=1
-async=1
-async-ms=30
-[drive]
-address=0:0:0
-vendor=YOVA
-product=DVD-RW YD-1608
-revision=1.07
-vendor-info=050728
-hardware-id=A3
-disc=0
-flash-type=4
-flash-size=0x40000
-flash-reserved=0x1FD00+0x300
-flash-init=旧.bin
-flash-file=状态.bin
-busy-ms=1000
-INI
+sim_ini 旧.bin 状态.bin 1000 $'async=1\nasync-ms=30\n' > "$folder/wnaspi32-sim.ini"
 cd "$folder"
 start=$SECONDS
 drives=$(timeout 60 wine yfs-tool.exe drives 2>&1 | tr -d '\r') || fail "yfs-tool drives in $folder: $drives"
