@@ -10,15 +10,6 @@
 
 namespace yfs::console {
 
-namespace {
-
-std::string Bytes(std::uint64_t n)
-{
-    return std::to_string(n) + (n == 1 ? " byte" : " bytes");
-}
-
-}  // namespace
-
 TConsoleRestore::TConsoleRestore(std::string file)
     : file_(std::move(file)), backup_(ReadBackupFiles(file_, MostFlashBytes))
 {
@@ -61,12 +52,12 @@ std::vector<std::string> TConsoleRestore::PlanLines(EDriveIndex drive, const std
     if (image_.NotWrittenBack == 0) {
         plan.push_back("plan: every byte of the backup is written back");
     } else {
-        plan.push_back("plan: " + Bytes(image_.NotWrittenBack) + " of the backup are not written back: the " + family +
+        plan.push_back("plan: " + ByteCountText(image_.NotWrittenBack) + " of the backup are not written back: the " + family +
                        " write commands do not carry them (" + std::to_string(image_.NotWrittenBackNonZero) +
                        " of them not zero)");
     }
     if (image_.ReservedBytes > 0)
-        plan.push_back("plan: the reserved blocks (" + Bytes(image_.ReservedBytes) +
+        plan.push_back("plan: the reserved blocks (" + ByteCountText(image_.ReservedBytes) +
                        ") keep what the drive holds there, as in an update");
     return plan;
 }
@@ -80,7 +71,7 @@ std::string TConsoleRestore::Question(EDriveIndex drive, const std::string& mode
 
 std::string TConsoleRestore::BackupLine() const
 {
-    std::string line = "restore: backup " + EscapeTerminalLine(file_) + ", " + Bytes(backup_.Bytes.size());
+    std::string line = "restore: backup " + EscapeTerminalLine(file_) + ", " + ByteCountText(backup_.Bytes.size());
     if (backup_.Description)
         line += ", read from " + EscapeTerminalLine(backup_.Description->Model) + " " +
                 EscapeTerminalLine(backup_.Description->Revision) + " at " + EscapeTerminalLine(backup_.Description->Time) +
