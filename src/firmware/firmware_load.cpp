@@ -11,13 +11,13 @@ namespace {
 constexpr const char* NoCvtData = "the CVT file holds no firmware data";
 
 // Why a container that was read yields no image, in plain words: cut short, or what its header
-// gets wrong.
-std::string ContainerProblem(std::span<const std::uint8_t> buffer)
+// gets wrong (`detail`, what DescribeContainerProblem says of it).
+std::string ContainerProblem(std::span<const std::uint8_t> buffer, const std::string& detail)
 {
     const std::uint64_t announced = AnnouncedContainerLength(buffer);
     if (announced > buffer.size())
         return "it is cut short at byte " + std::to_string(buffer.size()) + " of " + std::to_string(announced);
-    return DescribeContainerProblem(buffer);
+    return detail;
 }
 
 SFirmwareLoad Refuse(SFirmwareLoad load, EFirmwareLoadStep step, std::string failure, std::string detail)
@@ -45,7 +45,7 @@ SFirmwareLoad LoadFirmware(std::span<const std::uint8_t> buffer)
     // A container's unpacked length, or a CVT image's length prefix.
     if (load.YfsLength == 0) {
         if (load.Cvt) return Refuse(std::move(load), EFirmwareLoadStep::Length, NoCvtData, detail);
-        const std::string problem = ContainerProblem(buffer);
+        const std::string problem = ContainerProblem(buffer, detail);
         return Refuse(std::move(load), EFirmwareLoadStep::Length,
                       problem.empty() ? "its header announces an image of 0 bytes" : problem,
                       detail.empty() ? "bank count times stride is 0" : detail);
@@ -53,7 +53,7 @@ SFirmwareLoad LoadFirmware(std::span<const std::uint8_t> buffer)
 
     // Asked before the image is allocated, so that no header makes the load allocate more than
     // any drive takes (or, for a CVT image, more than the buffer holds).
-    if (!detail.empty()) return Refuse(std::move(load), EFirmwareLoadStep::Parse, ContainerProblem(buffer), detail);
+    if (!detail.empty()) return Refuse(std::move(load), EFirmwareLoadStep::Parse, ContainerProblem(buffer, detail), detail);
     load.Image.assign(load.Cvt ? load.YfsLength - CvtOverhead : load.YfsLength, 0);
     if (!ParseFirmwareImage(buffer, load.Record, load.Image))
         return Refuse(std::move(load), EFirmwareLoadStep::Parse, "the parser refused the file", {});
