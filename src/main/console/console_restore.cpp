@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "main/console/console_restore.h"
 
+#include <utility>
+
 #include "app/main_form.h"
 #include "config/settings_view.h"
 #include "drive/drive_identity.h"
@@ -33,7 +35,8 @@ std::optional<std::string> TConsoleRestore::PutInPlace(TMainForm& form, EDriveIn
 
     image_ = MakeRestoreImage(firmware, backup_.Bytes);
     if (!image_.Refusal.empty()) return image_.Refusal;
-    form.Firmware = image_.Firmware;
+    // Moved, not copied: the plan needs only the counts, and the image can be as large as the flash.
+    form.Firmware = std::move(image_.Firmware);
     form.ImageCheckSum = image_.ImageCheckSum;
     form.RestoreFrom = file_;
     return std::nullopt;
