@@ -249,8 +249,8 @@ std::optional<TMainForm::SUpdateEnd> TMainForm::PrepareTheDrive()
     return std::nullopt;
 }
 
-// The flash procedure of the firmware: the CVT image's own, or the one the ATAPI flash type
-// names. A failure text is shown here.
+// The flash and its verification, with DriveWritingChanged told true before and false after,
+// however they end (a front end may stop the flash with an exception).
 std::optional<TMainForm::SUpdateEnd> TMainForm::FlashAndVerify()
 {
     struct SWritingSpan {
@@ -270,6 +270,8 @@ std::optional<TMainForm::SUpdateEnd> TMainForm::FlashAndVerify()
     return VerifyTheFlash();
 }
 
+// The flash procedure of the firmware: the CVT image's own, or the one the ATAPI flash type
+// names. A failure text is shown here.
 std::optional<TMainForm::SUpdateEnd> TMainForm::FlashTheFirmware()
 {
     SelectErrorMessages(Silent);

@@ -41,11 +41,6 @@ bool IsSha256Hex(const std::string& text)
     return text.size() == 64 && text.find_first_not_of("0123456789abcdef") == std::string::npos;
 }
 
-std::string Describe(std::uint64_t n)
-{
-    return std::to_string(n) + (n == 1 ? " byte" : " bytes");
-}
-
 }  // namespace
 
 std::string BackupDescriptionPath(const std::string& backupPath)
@@ -146,7 +141,7 @@ SBackupFile ReadBackupFiles(const std::string& path, std::uint64_t mostBytes)
     }
     const std::uint64_t size = fs::file_size(platform::PathFromUtf8(path), error);
     if (!error && size > mostBytes) {
-        backup.Refusal = "the backup " + path + " holds " + Describe(size) + ", more than the " + Describe(mostBytes) +
+        backup.Refusal = "the backup " + path + " holds " + ByteCountText(size) + ", more than the " + ByteCountText(mostBytes) +
                          " of flash it could have been read from";
         return backup;
     }
@@ -173,8 +168,8 @@ SBackupFile ReadBackupFiles(const std::string& path, std::uint64_t mostBytes)
         return backup;
     }
     if (description->Length != backup.Bytes.size()) {
-        backup.Refusal = "the backup " + path + " holds " + Describe(backup.Bytes.size()) + ", but its description " +
-                         descriptionPath + " says " + Describe(description->Length) + ": the file was cut or changed";
+        backup.Refusal = "the backup " + path + " holds " + ByteCountText(backup.Bytes.size()) + ", but its description " +
+                         descriptionPath + " says " + ByteCountText(description->Length) + ": the file was cut or changed";
         return backup;
     }
     if (description->Sha256 != Sha256Hex(backup.Bytes)) {

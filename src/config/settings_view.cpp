@@ -132,4 +132,9 @@ std::string Latin1ToUtf8(const std::string& bytes)
     return out;
 }
 
+std::string ByteCountText(std::uint64_t count)
+{
+    return std::to_string(count) + (count == 1 ? " byte" : " bytes");
+}
+
 }  // namespace yfs

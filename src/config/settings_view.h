@@ -3,6 +3,7 @@
 // The support view of a settings record: one "Group.key=value" line per member in record order,
 // list sections as "Group[i]=line".
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,9 @@ std::string EscapeTerminalLine(std::string_view text);
 
 // A byte text (system code page) as UTF-8 for JSON output: each byte is taken as Latin-1.
 std::string Latin1ToUtf8(const std::string& bytes);
+
+// A count of bytes as the texts say it: "1 byte", "65536 bytes".
+std::string ByteCountText(std::uint64_t count);
 
 // A text shown on a terminal over several lines (a message box): line feeds are kept too.
 std::string EscapeTerminalText(std::string_view text);

@@ -11,7 +11,7 @@ namespace {
 constexpr const char* NoCvtData = "the CVT file holds no firmware data";
 
 // Why a container that was read yields no image, in plain words: cut short, or what its header
-// gets wrong (`detail`).
+// gets wrong (`detail`, what DescribeContainerProblem says of it).
 std::string ContainerProblem(std::span<const std::uint8_t> buffer, const std::string& detail)
 {
     const std::uint64_t announced = AnnouncedContainerLength(buffer);

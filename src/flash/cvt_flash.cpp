@@ -13,8 +13,8 @@ namespace yfs {
 
 namespace {
 
-constexpr int CvtMostBlocks = 255;
-constexpr std::uint32_t BlocksPerBank = 65536 / CvtBlockBytes;  // the block index and the count travel in one byte
+constexpr int CvtMostBlocks = 255;  // the block index and the count travel in one byte
+constexpr std::uint32_t BlocksPerBank = 65536 / CvtBlockBytes;
 
 }  // namespace
 

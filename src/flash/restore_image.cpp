@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "config/settings_view.h"
 #include "firmware/firmware_identity.h"
 #include "firmware/firmware_matching.h"
 #include "firmware/yfs_parameter.h"
@@ -13,11 +14,6 @@
 namespace yfs {
 
 namespace {
-
-std::string Bytes(std::uint64_t n)
-{
-    return std::to_string(n) + (n == 1 ? " byte" : " bytes");
-}
 
 // The range from `start`, `length` long, as far as the image reaches.
 void AddRange(std::vector<SYFSReserveBlock>& ranges, std::uint64_t start, std::uint64_t length, std::uint64_t image)
@@ -77,14 +73,14 @@ SRestoreImage MakeRestoreImage(const SLoadedFirmware& updaterFirmware, std::span
         const auto cut = std::find_if(carried.begin(), carried.end(), [&](const SYFSReserveBlock& range) {
             return std::uint64_t{range.Address} + range.Length > backup.size();
         });
-        restore.Refusal = "the backup holds " + Bytes(backup.size()) + ", but the " + FamilyName(f) +
-                          " writes of this updater take " + Bytes(written) + " from it: bank " +
+        restore.Refusal = "the backup holds " + ByteCountText(backup.size()) + ", but the " + FamilyName(f) +
+                          " writes of this updater take " + ByteCountText(written) + " from it: bank " +
                           std::to_string(std::max<std::uint64_t>(cut->Address, backup.size()) / MtkBankBytes) +
                           " is not whole (a cut file, or one read with a shorter --length)";
         return restore;
     }
     if (backup.size() > image) {
-        restore.Refusal = "the backup holds " + Bytes(backup.size()) + ", more than the " + Bytes(image) +
+        restore.Refusal = "the backup holds " + ByteCountText(backup.size()) + ", more than the " + ByteCountText(image) +
                           " of flash this updater writes: the bytes past them could not be written back";
         return restore;
     }

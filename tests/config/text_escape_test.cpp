@@ -45,5 +45,14 @@ TEST(TextEscape, ControlsAndMalformedBytesAreEscapedEverythingElseKept)
     }
 }
 
+// The refusals and the restore's plan count bytes in these words.
+TEST(TextEscape, ByteCountsSayByteForOneAndBytesOtherwise)
+{
+    EXPECT_EQ(ByteCountText(0), "0 bytes");
+    EXPECT_EQ(ByteCountText(1), "1 byte");
+    EXPECT_EQ(ByteCountText(2), "2 bytes");
+    EXPECT_EQ(ByteCountText(16777216), "16777216 bytes");
+}
+
 }  // namespace
 }  // namespace yfs

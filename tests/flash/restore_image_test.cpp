@@ -153,5 +153,20 @@ TEST(RestoreImage, BackupsThatCannotBeRestoredWithThisFirmware)
     }
 }
 
+// The plan says how many of the bytes left behind are not zero: a zero left behind counts among
+// the bytes not written back, but not among those that are not zero.
+TEST(RestoreImage, ZerosLeftBehindAreNotCountedAsNonZero)
+{
+    // MTK: the last two bytes of each bank of 65 536 are not carried; three of the four are zero.
+    TBytes backup = Backup(0x20000);
+    backup[0xFFFE] = 0;
+    backup[0xFFFF] = 0;
+    backup[0x1FFFF] = 0;
+    const SRestoreImage restore = MakeRestoreImage(Firmware(AtapiMtk, 0x20000, 0x10000, {65534, 65534}), backup);
+    ASSERT_EQ(restore.Refusal, "");
+    EXPECT_EQ(restore.NotWrittenBack, 4u);
+    EXPECT_EQ(restore.NotWrittenBackNonZero, 1u);
+}
+
 }  // namespace
 }  // namespace yfs

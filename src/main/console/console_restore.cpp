@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "main/console/console_restore.h"
 
+#include <utility>
+
 #include "app/main_form.h"
 #include "config/settings_view.h"
 #include "drive/drive_identity.h"
@@ -9,15 +11,6 @@
 #include "flash/flash_backup.h"
 
 namespace yfs::console {
-
-namespace {
-
-std::string Bytes(std::uint64_t n)
-{
-    return std::to_string(n) + (n == 1 ? " byte" : " bytes");
-}
-
-}  // namespace
 
 TConsoleRestore::TConsoleRestore(std::string file)
     : file_(std::move(file)), backup_(ReadBackupFiles(file_, MostFlashBytes))
@@ -42,7 +35,8 @@ std::optional<std::string> TConsoleRestore::PutInPlace(TMainForm& form, EDriveIn
 
     image_ = MakeRestoreImage(firmware, backup_.Bytes);
     if (!image_.Refusal.empty()) return image_.Refusal;
-    form.Firmware = image_.Firmware;
+    // Moved, not copied: the plan needs only the counts, and the image can be as large as the flash.
+    form.Firmware = std::move(image_.Firmware);
     form.ImageCheckSum = image_.ImageCheckSum;
     form.RestoreFrom = file_;
     return std::nullopt;
@@ -61,12 +55,12 @@ std::vector<std::string> TConsoleRestore::PlanLines(EDriveIndex drive, const std
     if (image_.NotWrittenBack == 0) {
         plan.push_back("plan: every byte of the backup is written back");
     } else {
-        plan.push_back("plan: " + Bytes(image_.NotWrittenBack) + " of the backup are not written back: the " + family +
+        plan.push_back("plan: " + ByteCountText(image_.NotWrittenBack) + " of the backup are not written back: the " + family +
                        " write commands do not carry them (" + std::to_string(image_.NotWrittenBackNonZero) +
                        " of them not zero)");
     }
     if (image_.ReservedBytes > 0)
-        plan.push_back("plan: the reserved blocks (" + Bytes(image_.ReservedBytes) +
+        plan.push_back("plan: the reserved blocks (" + ByteCountText(image_.ReservedBytes) +
                        ") keep what the drive holds there, as in an update");
     return plan;
 }
@@ -80,7 +74,7 @@ std::string TConsoleRestore::Question(EDriveIndex drive, const std::string& mode
 
 std::string TConsoleRestore::BackupLine() const
 {
-    std::string line = "restore: backup " + EscapeTerminalLine(file_) + ", " + Bytes(backup_.Bytes.size());
+    std::string line = "restore: backup " + EscapeTerminalLine(file_) + ", " + ByteCountText(backup_.Bytes.size());
     if (backup_.Description)
         line += ", read from " + EscapeTerminalLine(backup_.Description->Model) + " " +
                 EscapeTerminalLine(backup_.Description->Revision) + " at " + EscapeTerminalLine(backup_.Description->Time) +

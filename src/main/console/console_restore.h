@@ -46,7 +46,7 @@ public:
 private:
     std::string file_;
     SBackupFile backup_;
-    SRestoreImage image_;
+    SRestoreImage image_;  // its Firmware is moved into the form; the counts stay for the plan
 };
 
 }  // namespace yfs::console

@@ -15,18 +15,9 @@
 
 namespace yfs::platform {
 
-namespace {
-
-std::wstring Wide(const std::string& text)
-{
-    return WideFromUtf8(text);
-}
-
-}  // namespace
-
 std::filesystem::path PathFromUtf8(const std::string& name)
 {
-    return std::filesystem::path(Wide(name));
+    return std::filesystem::path(WideFromUtf8(name));
 }
 
 std::string Utf8FromPath(const std::filesystem::path& path)
@@ -36,12 +27,12 @@ std::string Utf8FromPath(const std::filesystem::path& path)
 
 std::FILE* OpenFile(const std::string& name, const char* mode)
 {
-    return ::_wfopen(Wide(name).c_str(), Wide(mode).c_str());
+    return ::_wfopen(WideFromUtf8(name).c_str(), WideFromUtf8(mode).c_str());
 }
 
 int OpenFileDescriptor(const std::string& name, int flags, int mode)
 {
-    return ::_wopen(Wide(name).c_str(), flags, mode);
+    return ::_wopen(WideFromUtf8(name).c_str(), flags, mode);
 }
 
 int MakeTemporaryFile(std::string& pattern)
@@ -66,7 +57,7 @@ int MakeTemporaryFile(std::string& pattern)
 
 int RemoveFile(const std::string& name)
 {
-    return ::_wunlink(Wide(name).c_str());
+    return ::_wunlink(WideFromUtf8(name).c_str());
 }
 
 TUtf8Arguments::TUtf8Arguments(int argc, char** argv) : count_(argc)
