@@ -798,9 +798,7 @@ TEST_F(QtWindowRun, ADriveBusyForFiveMinutesIsSaidInFullWhileTheWindowIsLocked)
 TEST_F(QtWindowRun, ARequestToEndTheProgramDuringTheFlashIsRecordedInTheHistory)
 {
     test::TTempDirectory state;
-    const char* previous = std::getenv("XDG_STATE_HOME");
-    const std::string previousState = previous != nullptr ? previous : "";
-    test::SetEnvironment("XDG_STATE_HOME", state.Root().string());
+    test::TScopedEnvironment useState("XDG_STATE_HOME", state.Root().string());
     std::vector<int> ended;
     TWindowEndRequest endRequest(*form_, [&ended](int code) { ended.push_back(code); });
     application_.Pumped = [&endRequest] { endRequest.Check(); };
@@ -821,10 +819,6 @@ TEST_F(QtWindowRun, ARequestToEndTheProgramDuringTheFlashIsRecordedInTheHistory)
     platform::RaiseSignal(platform::ESignal::HangUp);
     endRequest.Check();
     EXPECT_EQ(ended, std::vector<int>{129});
-    if (previous != nullptr)
-        test::SetEnvironment("XDG_STATE_HOME", previousState);
-    else
-        test::UnsetEnvironment("XDG_STATE_HOME");
 }
 
 TEST(QtFilters, DialogFiltersBecomeNameFilters)
