@@ -661,15 +661,8 @@ protected:
         StartTransport();
         Payload.Fill(EPayloadBuffer::Yfs1, test::FlashingContainer(AtapiMtk3, test::FlashingImage("1.08", 3, 0x40000)));
 
-        application_.Title = "yfs-updater";
-        form_ = std::make_unique<TMainForm>(
-            application_,
-            [] {
-                return test::SettingsFromText("[Main]\r\nUpdater=1\r\n[Other settings]\r\nCheckSum=1\r\nHardwareID=1\r\n"
-                                              "ModelName=1\r\nVerify=1\r\n");
-            },
-            Payload.Source());
-        form_->FormCreate();
+        CreateOn(application_, "[Main]\r\nUpdater=1\r\n[Other settings]\r\nCheckSum=1\r\nHardwareID=1\r\nModelName=1\r\n"
+                               "Verify=1\r\n");
         window_ = std::make_unique<ui::TQtFormWindow>(*form_);
         application_.SetMainWindow(window_.get());
         window_->show();
