@@ -233,6 +233,13 @@ TEST_F(BackupFiles, WhatReadingABackupRefuses)
     // A FIFO is no backup, and reading it does not wait for a writer.
     ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0600), 0);
     EXPECT_EQ(ReadBackupFiles(Path("fifo"), 16).Refusal, "the backup " + Path("fifo") + " is not a regular file");
+    // A description that is there but cannot be read, here a link to nothing, is damaged: the
+    // backup is not taken for a bare file.
+    Write(Path("linked.bin"), bytes);
+    fs::create_symlink(Path("nowhere.json"), Path("linked.bin.json"));
+    EXPECT_EQ(ReadBackupFiles(Path("linked.bin"), 16).Refusal,
+              "the description of the backup, " + Path("linked.bin.json") +
+                  ", is damaged: it cannot be read, or is no regular file of at most 64 KiB");
 #endif
 }
 
