@@ -600,6 +600,13 @@ TEST(RunEndLine, IsReadFromTheRunRecord)
     EXPECT_EQ(RunEndLogLine(run), "The flash does not hold the firmware (verification failed), though the drive now "
                                   "reports 1.08. The drive may not work until it is flashed again: press Start to try "
                                   "again.");
+    // A drive that no longer answers after the write has no revision to name.
+    run.RevisionAfter.clear();
+    EXPECT_EQ(RunEndLogLine(run), "The flash does not hold the firmware (verification failed), and the drive does not "
+                                  "answer. The drive may not work until it is flashed again: press Start to try again.");
+    run.Outcome = EUpdateOutcome::FlashFailed;
+    EXPECT_EQ(RunEndLogLine(run), "The update failed while writing: the drive does not answer. Do not switch the "
+                                  "computer off; press Start to try again.");
     for (const EUpdateOutcome outcome :
          {EUpdateOutcome::Unconfirmed, EUpdateOutcome::InterruptedDuringFlash, EUpdateOutcome::Complete}) {
         run.Outcome = outcome;

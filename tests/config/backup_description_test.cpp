@@ -70,6 +70,14 @@ const std::string Fixture =
     "  \"sha256\": \"9f64a747e1b97f131fabb6b447296c9b6f0201e79fb3c5356e6c77e89b6a806a\"\n"
     "}\n";
 
+// The fixture with one piece of its text replaced.
+std::string FixtureWith(const std::string& from, const std::string& to)
+{
+    std::string text = Fixture;
+    text.replace(text.find(from), from.size(), to);
+    return text;
+}
+
 SBackupDescription FixtureDescription()
 {
     SBackupDescription d;
@@ -97,20 +105,13 @@ TEST(BackupDescription, WrittenAndReadAsTheFixtureSays)
     EXPECT_EQ(read->Sha256, FixtureDescription().Sha256);
 
     // yfs-tool does not know the flash type: null.
-    std::string unknown = Fixture;
-    unknown.replace(unknown.find("\"MTK3 Type\""), 11, "null");
-    const auto withoutType = ParseBackupDescription(unknown, error);
+    const auto withoutType = ParseBackupDescription(FixtureWith("\"MTK3 Type\"", "null"), error);
     ASSERT_TRUE(withoutType) << error;
     EXPECT_FALSE(withoutType->FlashType);
 }
 
 TEST(BackupDescription, WhatIsNoDescription)
 {
-    auto replaced = [](const std::string& from, const std::string& to) {
-        std::string text = Fixture;
-        text.replace(text.find(from), from.size(), to);
-        return text;
-    };
     struct Case {
         const char* What;
         std::string Text;
@@ -119,16 +120,16 @@ TEST(BackupDescription, WhatIsNoDescription)
     const Case cases[] = {
         {"not JSON", "{\"model\": ", "it is not a JSON object"},
         {"an array", "[1]", "it is not a JSON object"},
-        {"model missing", replaced("\"model\"", "\"modell\""), "its \"model\" is missing or not a text"},
-        {"revision a number", replaced("\"1.07\"", "1.07"), "its \"revision\" is missing or not a text"},
-        {"model null", replaced("\"YOVA    DVD-RW YD-1608  \"", "null"), "its \"model\" is missing or not a text"},
-        {"a character above FFh", replaced("A\xC3\xA9", "A\xE2\x82\xAC"),
+        {"model missing", FixtureWith("\"model\"", "\"modell\""), "its \"model\" is missing or not a text"},
+        {"revision a number", FixtureWith("\"1.07\"", "1.07"), "its \"revision\" is missing or not a text"},
+        {"model null", FixtureWith("\"YOVA    DVD-RW YD-1608  \"", "null"), "its \"model\" is missing or not a text"},
+        {"a character above FFh", FixtureWith("A\xC3\xA9", "A\xE2\x82\xAC"),
          "its \"hardwareId\" holds a character a drive cannot report"},
-        {"length negative", replaced("\"length\": 4", "\"length\": -4"), "its \"length\" is missing or not a byte count"},
-        {"length a text", replaced("\"length\": 4", "\"length\": \"4\""),
+        {"length negative", FixtureWith("\"length\": 4", "\"length\": -4"), "its \"length\" is missing or not a byte count"},
+        {"length a text", FixtureWith("\"length\": 4", "\"length\": \"4\""),
          "its \"length\" is missing or not a byte count"},
-        {"digest too short", replaced("806a\"", "806\""), "its \"sha256\" is not 64 lower-case hexadecimal digits"},
-        {"digest in capitals", replaced("9f64a7", "9F64A7"), "its \"sha256\" is not 64 lower-case hexadecimal digits"},
+        {"digest too short", FixtureWith("806a\"", "806\""), "its \"sha256\" is not 64 lower-case hexadecimal digits"},
+        {"digest in capitals", FixtureWith("9f64a7", "9F64A7"), "its \"sha256\" is not 64 lower-case hexadecimal digits"},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -189,11 +190,6 @@ TEST_F(BackupFiles, WhatReadingABackupRefuses)
         std::string Refusal;      // with PATH for the backup's path
     };
     const std::string fixture = Fixture;
-    auto replaced = [&](const std::string& from, const std::string& to) {
-        std::string text = fixture;
-        text.replace(text.find(from), from.size(), to);
-        return text;
-    };
     const Case cases[] = {
         {"bare file", bytes, "", ""},
         {"described", bytes, fixture, ""},
@@ -208,7 +204,7 @@ TEST_F(BackupFiles, WhatReadingABackupRefuses)
         {"a byte changed", std::string("\x01\x02\x03\x05", 4), fixture,
          "the bytes of the backup PATH are not those its description PATH.json names (their SHA-256 differs): the "
          "file was changed or damaged"},
-        {"another digest", bytes, replaced("9f64a7", "0f64a7"),
+        {"another digest", bytes, FixtureWith("9f64a7", "0f64a7"),
          "the bytes of the backup PATH are not those its description PATH.json names (their SHA-256 differs): the "
          "file was changed or damaged"},
     };
@@ -237,6 +233,13 @@ TEST_F(BackupFiles, WhatReadingABackupRefuses)
     // A FIFO is no backup, and reading it does not wait for a writer.
     ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0600), 0);
     EXPECT_EQ(ReadBackupFiles(Path("fifo"), 16).Refusal, "the backup " + Path("fifo") + " is not a regular file");
+    // A description that is there but cannot be read, here a link to nothing, is damaged: the
+    // backup is not taken for a bare file.
+    Write(Path("linked.bin"), bytes);
+    fs::create_symlink(Path("nowhere.json"), Path("linked.bin.json"));
+    EXPECT_EQ(ReadBackupFiles(Path("linked.bin"), 16).Refusal,
+              "the description of the backup, " + Path("linked.bin.json") +
+                  ", is damaged: it cannot be read, or is no regular file of at most 64 KiB");
 #endif
 }
 

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "platform/single_instance.h"
+#include "support/environment.h"
 #include "support/temp_directory.h"
 
 namespace yfs::platform {
@@ -31,29 +32,6 @@ mode_t ModeOf(const std::string& path)
     EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
     return st.st_mode & 07777;
 }
-
-// XDG_RUNTIME_DIR set (or unset) for the life of the object.
-class TScopedRuntimeVariable {
-public:
-    explicit TScopedRuntimeVariable(const char* value)
-    {
-        if (const char* old = std::getenv("XDG_RUNTIME_DIR")) previous_ = old;
-        if (value != nullptr)
-            ::setenv("XDG_RUNTIME_DIR", value, 1);
-        else
-            ::unsetenv("XDG_RUNTIME_DIR");
-    }
-    ~TScopedRuntimeVariable()
-    {
-        if (previous_)
-            ::setenv("XDG_RUNTIME_DIR", previous_->c_str(), 1);
-        else
-            ::unsetenv("XDG_RUNTIME_DIR");
-    }
-
-private:
-    std::optional<std::string> previous_;
-};
 
 class LockDirectory : public ::testing::Test {
 protected:
@@ -201,7 +179,7 @@ TEST_F(LockDirectory, RuntimeDirectoryIsUsedOnlyWhenPrivate)
     {
         // A private runtime directory of this user is used as it is.
         ASSERT_TRUE(OpenPrivateDirectory(dir_, me_));
-        TScopedRuntimeVariable runtime(dir_.c_str());
+        test::TScopedEnvironment runtime("XDG_RUNTIME_DIR", dir_);
         EXPECT_EQ(PrivateRuntimeDirectory().Path, dir_);
     }
     {
@@ -210,11 +188,11 @@ TEST_F(LockDirectory, RuntimeDirectoryIsUsedOnlyWhenPrivate)
         const std::string open = parent_ + "/open";
         ::mkdir(open.c_str(), 0700);
         ::chmod(open.c_str(), 0755);
-        TScopedRuntimeVariable runtime(open.c_str());
+        test::TScopedEnvironment runtime("XDG_RUNTIME_DIR", open);
         const SPrivateDirectory dir = PrivateRuntimeDirectory();
         if (dir) EXPECT_EQ(dir.Path, fallback);
         else EXPECT_NE(dir.Error.find(fallback), std::string::npos) << dir.Error;
-        TScopedRuntimeVariable missing((parent_ + "/missing").c_str());
+        test::TScopedEnvironment missing("XDG_RUNTIME_DIR", parent_ + "/missing");
         EXPECT_NE(PrivateRuntimeDirectory().Path, parent_ + "/missing");
         EXPECT_FALSE(fs::exists(parent_ + "/missing"));
     }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# The include check: the real tree passes, and each upward include in a small planted tree is
-# named, while the includes the layering allows pass.
+# The include check: the real tree passes, and each upward include (or _WIN32 outside the
+# platform and window layers) in a small planted tree is named, while what the layering allows
+# passes.
 set -uo pipefail
 check=$1
 src=$2
@@ -35,6 +36,15 @@ cases=(
   'main/console/a.cpp|#include "app/main_form.h"|ok'
   'drive/a.cpp|#include <windows.h>|refused'
   'platform/windows/a.cpp|#include <windows.h>|ok'
+  # Code that differs by system: _WIN32 asked for in the platform and window layers only.
+  'firmware/a.cpp|#if defined(_WIN32)|refused'
+  'app/a.h|#ifdef _WIN32|refused'
+  'main/a.cpp|  #  elif !defined(_WIN32)|refused'
+  'platform/a.cpp|#if defined(_WIN32)|ok'
+  'ui/win32/a.cpp|#ifndef _WIN32|ok'
+  'sim/wnaspi32_plugin.cpp|#if defined(_WIN32)|ok'
+  'sim/a.cpp|#if defined(_WIN32)|refused'
+  'drive/a.cpp|// not on _WIN32|ok'
 )
 for row in "${cases[@]}"; do
   IFS='|' read -r file line expected <<<"$row"

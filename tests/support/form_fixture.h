@@ -23,25 +23,13 @@ namespace yfs::test {
 // A private runtime directory (XDG_RUNTIME_DIR) for the life of the object.
 class TRuntimeDirectory {
 public:
-    TRuntimeDirectory() : path_(dir_.Root().string())
-    {
-        const char* old = std::getenv("XDG_RUNTIME_DIR");
-        previous_ = old != nullptr ? std::optional<std::string>(old) : std::nullopt;
-        SetEnvironment("XDG_RUNTIME_DIR", path_);
-    }
-    ~TRuntimeDirectory()
-    {
-        if (previous_)
-            SetEnvironment("XDG_RUNTIME_DIR", *previous_);
-        else
-            UnsetEnvironment("XDG_RUNTIME_DIR");
-    }
+    TRuntimeDirectory() : path_(dir_.Root().string()), variable_("XDG_RUNTIME_DIR", path_) {}
     const std::string& Path() const { return path_; }
 
 private:
     TTempDirectory dir_;
     std::string path_;
-    std::optional<std::string> previous_;
+    TScopedEnvironment variable_;
 };
 
 inline SParameter SettingsFromText(const std::string& text)

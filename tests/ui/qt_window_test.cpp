@@ -64,6 +64,19 @@ void Photograph(QWidget& widget, const char* name)
     if (const char* dir = std::getenv("YFS_SCREENSHOT_DIR")) widget.grab().save(QString(dir) + "/" + name + ".png");
 }
 
+// A log line as the list shows it: in rows that each fit the list and, joined by spaces, give the
+// line, the whole item in view. The rows, for what a test checks further.
+QStringList ExpectShownWholeInRowsThatFit(const QListWidget& list, const QListWidgetItem& item, const std::string& line)
+{
+    const QStringList rows = item.text().split('\n');
+    EXPECT_EQ(rows.join(' ').toStdString(), line);
+    const int margin = list.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &list) + 1;
+    for (const QString& row : rows)
+        EXPECT_LE(list.fontMetrics().horizontalAdvance(row), list.viewport()->width() - 2 * margin) << row.toStdString();
+    EXPECT_TRUE(list.viewport()->rect().contains(list.visualItemRect(&item))) << "the whole line is in view";
+    return rows;
+}
+
 class QtWindow : public test::FormTest {
 protected:
     ui::TQtFormWindow& Show()
@@ -229,15 +242,9 @@ TEST_F(QtWindow, ALongLogLineIsShownWholeInRowsThatFit)
     ASSERT_EQ(list->count(), before + 2) << "one item a line of the log";
 
     const QListWidgetItem* item = list->item(list->count() - 1);
-    const QStringList rows = item->text().split('\n');
+    const QStringList rows = ExpectShownWholeInRowsThatFit(*list, *item, StillBusyText(5));
     EXPECT_GT(rows.size(), 2);
-    EXPECT_EQ(rows.join(' ').toStdString(), StillBusyText(5));
-    const int margin = list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
-    for (const QString& row : rows)
-        EXPECT_LE(list->fontMetrics().horizontalAdvance(row), list->viewport()->width() - 2 * margin) << row.toStdString();
-    const QRect shown = list->visualItemRect(item);
-    EXPECT_EQ(shown.height(), form.ListBox1.ItemHeight * rows.size()) << "every row has its height";
-    EXPECT_TRUE(list->viewport()->rect().contains(shown)) << "the whole line is in view";
+    EXPECT_EQ(list->visualItemRect(item).height(), form.ListBox1.ItemHeight * rows.size()) << "every row has its height";
     EXPECT_EQ(list->item(list->count() - 2)->text(), "Updating") << "a short line stays one row";
     EXPECT_EQ(list->item(list->count() - 2)->sizeHint().height(), form.ListBox1.ItemHeight);
 }
@@ -654,15 +661,8 @@ protected:
         StartTransport();
         Payload.Fill(EPayloadBuffer::Yfs1, test::FlashingContainer(AtapiMtk3, test::FlashingImage("1.08", 3, 0x40000)));
 
-        application_.Title = "yfs-updater";
-        form_ = std::make_unique<TMainForm>(
-            application_,
-            [] {
-                return test::SettingsFromText("[Main]\r\nUpdater=1\r\n[Other settings]\r\nCheckSum=1\r\nHardwareID=1\r\n"
-                                              "ModelName=1\r\nVerify=1\r\n");
-            },
-            Payload.Source());
-        form_->FormCreate();
+        CreateOn(application_, "[Main]\r\nUpdater=1\r\n[Other settings]\r\nCheckSum=1\r\nHardwareID=1\r\nModelName=1\r\n"
+                               "Verify=1\r\n");
         window_ = std::make_unique<ui::TQtFormWindow>(*form_);
         application_.SetMainWindow(window_.get());
         window_->show();
@@ -757,8 +757,7 @@ TEST_F(QtWindowRun, AFailedRunIsShownInAnErrorBox)
         EXPECT_FALSE(LogTexts().contains("All Complete!"));
         ASSERT_GT(Log().count(), 0);
         const QListWidgetItem* last = Log().item(Log().count() - 1);
-        EXPECT_EQ(last->text().split('\n').join(' ').toStdString(), c.LastLine);
-        EXPECT_TRUE(Log().viewport()->rect().contains(Log().visualItemRect(last))) << "the whole line is in view";
+        ExpectShownWholeInRowsThatFit(Log(), *last, c.LastLine);
         EXPECT_TRUE(window_->isEnabled());
         EXPECT_TRUE(window_->WidgetOf(form_->BitBtn2)->isEnabled());
     }
@@ -777,13 +776,7 @@ TEST_F(QtWindowRun, ADriveBusyForFiveMinutesIsSaidInFullWhileTheWindowIsLocked)
         EXPECT_FALSE(window_->isEnabled()) << "the window is locked while the drive writes";
         const QListWidgetItem* last = Log().item(Log().count() - 1);
         ASSERT_NE(last, nullptr);
-        const QStringList rows = last->text().split('\n');
-        EXPECT_EQ(rows.join(' ').toStdString(), StillBusyText(5));
-        const int margin = Log().style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &Log()) + 1;
-        for (const QString& row : rows)
-            EXPECT_LE(Log().fontMetrics().horizontalAdvance(row), Log().viewport()->width() - 2 * margin)
-                << row.toStdString();
-        EXPECT_TRUE(Log().viewport()->rect().contains(Log().visualItemRect(last))) << "the whole notice is in view";
+        ExpectShownWholeInRowsThatFit(Log(), *last, StillBusyText(5));
         drive_->BusyForever = false;  // the drive finishes at last
     });
     Start("busy-run-end");
@@ -798,9 +791,7 @@ TEST_F(QtWindowRun, ADriveBusyForFiveMinutesIsSaidInFullWhileTheWindowIsLocked)
 TEST_F(QtWindowRun, ARequestToEndTheProgramDuringTheFlashIsRecordedInTheHistory)
 {
     test::TTempDirectory state;
-    const char* previous = std::getenv("XDG_STATE_HOME");
-    const std::string previousState = previous != nullptr ? previous : "";
-    test::SetEnvironment("XDG_STATE_HOME", state.Root().string());
+    test::TScopedEnvironment useState("XDG_STATE_HOME", state.Root().string());
     std::vector<int> ended;
     TWindowEndRequest endRequest(*form_, [&ended](int code) { ended.push_back(code); });
     application_.Pumped = [&endRequest] { endRequest.Check(); };
@@ -821,10 +812,6 @@ TEST_F(QtWindowRun, ARequestToEndTheProgramDuringTheFlashIsRecordedInTheHistory)
     platform::RaiseSignal(platform::ESignal::HangUp);
     endRequest.Check();
     EXPECT_EQ(ended, std::vector<int>{129});
-    if (previous != nullptr)
-        test::SetEnvironment("XDG_STATE_HOME", previousState);
-    else
-        test::UnsetEnvironment("XDG_STATE_HOME");
 }
 
 TEST(QtFilters, DialogFiltersBecomeNameFilters)

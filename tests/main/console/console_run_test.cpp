@@ -388,9 +388,7 @@ TEST_F(ConsoleRun, WithNoTerminalTheRestartIsNeverDoneUnasked)
 TEST_F(ConsoleRun, AFlashTheSystemCutsShortIsInTheHistoryOnce)
 {
     test::TTempDirectory state;
-    const char* previous = std::getenv("XDG_STATE_HOME");
-    const std::string kept = previous != nullptr ? previous : "";
-    ::setenv("XDG_STATE_HOME", state.Root().c_str(), 1);
+    test::TScopedEnvironment useState("XDG_STATE_HOME", state.Root().string());
     sim::TSimDrive& drive = OldDrive(false);
     int writes = 0;
     Sim.CommandObserver = [&writes](const SCommandRecord& record) {
@@ -398,10 +396,6 @@ TEST_F(ConsoleRun, AFlashTheSystemCutsShortIsInTheHistoryOnce)
     };
     EXPECT_EQ(Run({"-y"}, NoTerminal()), ExitFlashed);
     EXPECT_TRUE(Flashed(drive));
-    if (previous != nullptr)
-        ::setenv("XDG_STATE_HOME", kept.c_str(), 1);
-    else
-        ::unsetenv("XDG_STATE_HOME");
     std::ifstream history(state.Root() / "yfs-updater" / "history.jsonl");
     std::vector<std::string> lines;
     for (std::string line; std::getline(history, line);) lines.push_back(line);
