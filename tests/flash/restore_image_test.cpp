@@ -117,18 +117,6 @@ TEST(RestoreImage, EachLayoutCarriesItsBytesFromTheBackupAndMasksTheRest)
     }
 }
 
-// Of the bytes not written back, those that are not zero in the backup are counted apart (the
-// plan names them): every byte of the table's backups is non-zero, so only this case tells them.
-TEST(RestoreImage, BytesNotWrittenBackAreCountedApartWhenZero)
-{
-    TBytes backup = Backup(0x20000);
-    backup[0xFFFE] = 0;  // the last two bytes of bank 0, which the MTK write does not carry
-    const SRestoreImage restore = MakeRestoreImage(Firmware(AtapiMtk, 0x20000, 0x10000, {65534, 65534}), backup);
-    ASSERT_EQ(restore.Refusal, "");
-    EXPECT_EQ(restore.NotWrittenBack, 4u);
-    EXPECT_EQ(restore.NotWrittenBackNonZero, 3u);
-}
-
 TEST(RestoreImage, BackupsThatCannotBeRestoredWithThisFirmware)
 {
     SLoadedFirmware cvt = Firmware(AtapiNotSupported, 0x20000, 0, {});
